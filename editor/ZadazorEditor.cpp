@@ -1,0 +1,6 @@
+#include "plugin/ZadazorKeep.h"
+
+juce::AudioProcessorEditor* ZadazorKeep::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}

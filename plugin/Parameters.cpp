@@ -1,0 +1,53 @@
+#include "plugin/ZadazorKeep.h"
+
+#include "plugin/ParameterIds.h"
+
+namespace
+{
+    // Percent texts keep their decimals ("12.3%"): 0 places means the stream's general
+    // format in juce::String, not rounding to a whole number.
+    juce::String percentText (float value, int)
+    {
+        return juce::String (value * 100.0f, 0) + "%";
+    }
+
+    // Reads the leading number, so "24%" and "24" both mean 0.24.
+    float percentValue (const juce::String& text)
+    {
+        return text.getFloatValue() * 0.01f;
+    }
+
+    juce::String semitoneText (float value, int)
+    {
+        return juce::String (value, 1) + " st";
+    }
+
+    juce::ParameterID idOf (const char* id)
+    {
+        return { id, ParameterIds::versionHint };
+    }
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout ZadazorKeep::createParameterLayout()
+{
+    const auto percent = juce::AudioParameterFloatAttributes()
+                             .withStringFromValueFunction (percentText)
+                             .withValueFromStringFunction (percentValue);
+    const auto semitones = juce::AudioParameterFloatAttributes()
+                               .withStringFromValueFunction (semitoneText);
+
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+    layout.add (std::make_unique<juce::AudioParameterBool> (idOf (ParameterIds::freeze), "Freeze", false,
+                                                            juce::AudioParameterBoolAttributes()));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (idOf (ParameterIds::shift), "Shift",
+                                                             juce::NormalisableRange<float> (-12.0f, 12.0f, 0.01f, 1.0f),
+                                                             0.0f, semitones));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (idOf (ParameterIds::blur), "Blur",
+                                                             juce::NormalisableRange<float> (0.0f, 1.0f, 0.001f, 1.0f),
+                                                             0.24f, percent));
+    layout.add (std::make_unique<juce::AudioParameterFloat> (idOf (ParameterIds::mix), "Mix",
+                                                             juce::NormalisableRange<float> (0.0f, 1.0f, 0.001f, 1.0f),
+                                                             0.35f, percent));
+    return layout;
+}

@@ -1,0 +1,100 @@
+#include "plugin/ZadazorKeep.h"
+
+#include "plugin/ParameterIds.h"
+
+#include <limits>
+
+ZadazorKeep::ZadazorKeep()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, "CreatedState", createParameterLayout()),
+      freezeParam (parameters.getRawParameterValue (ParameterIds::freeze)),
+      shiftParam (parameters.getRawParameterValue (ParameterIds::shift)),
+      blurParam (parameters.getRawParameterValue (ParameterIds::blur)),
+      mixParam (parameters.getRawParameterValue (ParameterIds::mix))
+{
+    // Both the dry and the wet path are a full frame late, from the first block on.
+    setLatencySamples (latencySamples);
+}
+
+ZadazorKeep::~ZadazorKeep() = default;
+
+const juce::String ZadazorKeep::getName() const
+{
+    return pluginName;
+}
+
+void ZadazorKeep::prepareToPlay (double newSampleRate, int)
+{
+    sampleRate = newSampleRate;
+    engine.reset (sampleRate, shiftParam->load(), blurParam->load(), mixParam->load());
+}
+
+void ZadazorKeep::releaseResources() {}
+
+void ZadazorKeep::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    juce::ScopedNoDenormals noDenormals;
+    midiMessages.clear();
+
+    if (buffer.getNumChannels() < 2)
+        return;
+
+    const auto mix = mixParam->load();
+    const auto blur = blurParam->load();
+    const auto shift = shiftParam->load();
+    const auto freeze = freezeParam->load();
+
+    engine.processBlock (buffer.getWritePointer (0), buffer.getWritePointer (1), buffer.getNumSamples(),
+                         mix, blur, shift, freeze);
+}
+
+double ZadazorKeep::getTailLengthSeconds() const
+{
+    // A held spectrum sounds for as long as the switch stays on.
+    return std::numeric_limits<double>::infinity();
+}
+
+bool ZadazorKeep::acceptsMidi() const { return false; }
+bool ZadazorKeep::producesMidi() const { return false; }
+
+void ZadazorKeep::reset()
+{
+    engine.reset (sampleRate, shiftParam->load(), blurParam->load(), mixParam->load());
+}
+
+bool ZadazorKeep::hasEditor() const { return true; }
+
+int ZadazorKeep::getNumPrograms() { return 1; }
+int ZadazorKeep::getCurrentProgram() { return 0; }
+void ZadazorKeep::setCurrentProgram (int) {}
+const juce::String ZadazorKeep::getProgramName (int) { return {}; }
+void ZadazorKeep::changeProgramName (int, const juce::String&) {}
+
+void ZadazorKeep::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (auto xml = parameters.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void ZadazorKeep::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+        return;
+
+    parameters.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+bool ZadazorKeep::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    return layouts.getMainInputChannelSet() == juce::AudioChannelSet::stereo()
+        && layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new ZadazorKeep();
+}

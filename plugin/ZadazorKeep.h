@@ -1,0 +1,60 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "engine/FreezeEngine.h"
+
+#include <atomic>
+
+/** The audio processor a host drives: it wires the host's buses, parameters, state and
+    lifecycle calls to the freeze engine and does no signal processing of its own. */
+class ZadazorKeep : public juce::AudioProcessor
+{
+public:
+    ZadazorKeep();
+    ~ZadazorKeep() override;
+
+    const juce::String getName() const override;
+
+    void prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    void reset() override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    static constexpr const char* pluginName = "Zadazor Keep 7a1e93b2";
+    static constexpr int latencySamples = FreezeEngine::frameSize;
+
+    juce::AudioProcessorValueTreeState parameters;
+    FreezeEngine engine;
+
+    std::atomic<float>* const freezeParam;
+    std::atomic<float>* const shiftParam;
+    std::atomic<float>* const blurParam;
+    std::atomic<float>* const mixParam;
+
+    double sampleRate = 48000.0;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZadazorKeep)
+};

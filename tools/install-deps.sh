@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what building, testing and the demo need on Debian 12 (run as root).
+set -euo pipefail
+
+packages=(
+    cmake ninja-build g++ pkg-config ccache
+    juce-modules-source
+    libgtest-dev libbenchmark-dev libfftw3-dev
+    xvfb xauth
+    sox espeak-ng
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+
+if ((${#missing[@]})); then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
