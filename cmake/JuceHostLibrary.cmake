@@ -18,6 +18,14 @@ if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
     target_link_libraries(zadazor_juce_host PRIVATE juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 endif()
 
+# Debian's JUCE leaves out the FLAC and Ogg Vorbis code bundled with JUCE and compiles against
+# the system's libraries instead; a JUCE source checkout carries its own.
+if(NOT ZADAZOR_JUCE_SOURCE_DIR)
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(ZADAZOR_AUDIO_CODECS REQUIRED IMPORTED_TARGET flac vorbisfile vorbisenc vorbis ogg)
+    target_link_libraries(zadazor_juce_host PRIVATE PkgConfig::ZADAZOR_AUDIO_CODECS)
+endif()
+
 target_compile_definitions(zadazor_juce_host
     PUBLIC
         ${ZADAZOR_JUCE_DEFINITIONS}

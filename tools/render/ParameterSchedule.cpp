@@ -1,0 +1,149 @@
+#include "ParameterSchedule.h"
+
+#include "RenderError.h"
+
+#include "plugin/ParameterIds.h"
+#include "plugin/ZadazorKeep.h"
+
+#include <algorithm>
+
+namespace
+{
+// "gain" is the stored ID of the parameter everyone calls Mix.
+juce::String canonicalId (const juce::String& typed)
+{
+    const auto id = typed.toLowerCase();
+    return id == "mix" ? juce::String (ParameterIds::mix) : id;
+}
+
+juce::String knownIds (ZadazorKeep& reference)
+{
+    juce::StringArray ids;
+
+    for (auto* parameter : reference.getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+            ids.add (withId->paramID);
+
+    return ids.joinIntoString (", ");
+}
+
+float switchValue (const juce::String& text, const juce::String& id)
+{
+    const auto word = text.toLowerCase();
+
+    if (word == "on" || word == "true" || word == "1")
+        return 1.0f;
+
+    if (word == "off" || word == "false" || word == "0")
+        return 0.0f;
+
+    throw UsageError (id + " is on or off, not \"" + text + "\"");
+}
+
+float rangedValue (const juce::String& text, const juce::String& id, const juce::NormalisableRange<float>& range)
+{
+    const auto value = parseNumber (text);
+
+    if (! value)
+        throw UsageError (id + " takes a number, not \"" + text + "\"");
+
+    if (*value < double (range.start) || *value > double (range.end))
+        throw UsageError (id + "=" + text + " is outside the range " + juce::String (range.start, 0) + " to "
+                          + juce::String (range.end, 0));
+
+    return static_cast<float> (*value);
+}
+
+// The plug-in built into the tool carries its parameter IDs. A VST3 host sees only numeric IDs
+// (hashes of the real ones), so on a hosted plug-in the parameter is found by its name instead.
+juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& plugin, const juce::String& id,
+                                              const juce::String& name)
+{
+    for (auto* parameter : plugin.getParameters())
+    {
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+        {
+            if (withId->paramID == id)
+                return parameter;
+        }
+        else if (parameter->getName (1024) == name)
+        {
+            return parameter;
+        }
+    }
+
+    return nullptr;
+}
+} // namespace
+
+ParameterSchedule::ParameterSchedule (const RenderOptions& options, ZadazorKeep& reference)
+{
+    for (const auto& assignment : options.initialValues)
+        initialValues.push_back (resolve (assignment, reference));
+
+    for (const auto& change : options.changes)
+        changes.push_back ({ change.seconds, resolve (change.assignment, reference) });
+
+    std::stable_sort (changes.begin(), changes.end(),
+                      [] (const Change& a, const Change& b) { return a.seconds < b.seconds; });
+}
+
+ParameterSchedule::Value ParameterSchedule::resolve (const ParameterAssignment& assignment, ZadazorKeep& reference)
+{
+    const auto id = canonicalId (assignment.id);
+    auto* parameter = reference.parameters.getParameter (id);
+
+    if (parameter == nullptr)
+        throw UsageError ("unknown parameter \"" + assignment.id + "\" (known: " + knownIds (reference) + ")");
+
+    const auto value = dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr
+                           ? switchValue (assignment.value, assignment.id)
+                           : rangedValue (assignment.value, assignment.id, parameter->getNormalisableRange());
+
+    const auto known = std::find_if (targets.begin(), targets.end(), [&] (const Target& t) { return t.id == id; });
+    const auto target = static_cast<size_t> (known - targets.begin());
+
+    if (known == targets.end())
+        targets.push_back ({ id, parameter->getName (1024), nullptr });
+
+    return { target, parameter->convertTo0to1 (value) };
+}
+
+void ParameterSchedule::bindTo (juce::AudioProcessor& plugin)
+{
+    for (auto& target : targets)
+    {
+        target.parameter = findParameter (plugin, target.id, target.name);
+
+        if (target.parameter == nullptr)
+            throw RenderError ("the plug-in has no parameter \"" + target.name + "\"");
+    }
+}
+
+void ParameterSchedule::apply (const Value& value)
+{
+    auto* parameter = targets[value.target].parameter;
+    jassert (parameter != nullptr);
+    parameter->setValueNotifyingHost (value.normalised);
+}
+
+void ParameterSchedule::applyInitialValues()
+{
+    for (const auto& value : initialValues)
+        apply (value);
+}
+
+void ParameterSchedule::applyChangesDueAt (juce::int64 blockStart, double sampleRate)
+{
+    // Comparing the block's start time with the typed time, both rounded to doubles, keeps a
+    // time that falls exactly on a sample (0.1 s at 44100 Hz) on that sample.
+    const auto blockStartSeconds = static_cast<double> (blockStart) / sampleRate;
+
+    for (; nextChange < changes.size() && changes[nextChange].seconds <= blockStartSeconds; ++nextChange)
+        apply (changes[nextChange].value);
+}
+
+size_t ParameterSchedule::pendingChanges() const
+{
+    return changes.size() - nextChange;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "CommandLine.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <vector>
+
+class ZadazorKeep;
+
+/** The parameter values of one render: those set before the start and the changes during it, in
+    time order, each already turned into the normalised value a host sends. */
+class ParameterSchedule
+{
+public:
+    /** Checks every ID and value against the parameters of `reference`, the plug-in linked into
+        the tool, whose ranges are the ones every build of it shares. Throws UsageError. */
+    ParameterSchedule (const RenderOptions& options, ZadazorKeep& reference);
+
+    /** Finds the scheduled parameters on the plug-in that renders; throws RenderError if one is missing. */
+    void bindTo (juce::AudioProcessor& plugin);
+
+    void applyInitialValues();
+
+    /** Applies every change whose time is at or before the start of the block beginning at
+        sample `blockStart`, as a host that reads parameters once per block does. */
+    void applyChangesDueAt (juce::int64 blockStart, double sampleRate);
+
+    /** Changes that no block has reached yet; after a render, those timed at or after its end. */
+    size_t pendingChanges() const;
+
+private:
+    struct Target
+    {
+        juce::String id, name;
+        juce::AudioProcessorParameter* parameter = nullptr;
+    };
+
+    struct Value
+    {
+        size_t target = 0;
+        float normalised = 0.0f;
+    };
+
+    struct Change
+    {
+        double seconds = 0.0;
+        Value value;
+    };
+
+    Value resolve (const ParameterAssignment& assignment, ZadazorKeep& reference);
+    void apply (const Value& value);
+
+    std::vector<Target> targets;
+    std::vector<Value> initialValues;
+    std::vector<Change> changes;
+    size_t nextChange = 0;
+};
