@@ -1,0 +1,222 @@
+// What the tool writes: the audio for each input format and option, the timing of parameter
+// changes, the hosted bundle against the built-in plug-in, and the editor's picture.
+#include "RenderTool.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+// Both the dry and the wet path of the plug-in are this late.
+constexpr int latency = 2048;
+
+// With the mix at 0 the plug-in passes its input on, `latency` samples late.
+const std::vector<std::string> dryOnly { "--set", "mix=0" };
+
+std::vector<std::string> operator+ (std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert (a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The first sample index at which either output channel differs from the input moved `delay`
+// samples later (a mono input stands for both channels), or -1 if none does.
+int firstDifference (const juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& input, int delay)
+{
+    for (int i = 0; i < output.getNumSamples(); ++i)
+    {
+        for (int ch = 0; ch < output.getNumChannels(); ++ch)
+        {
+            const auto source = i - delay;
+            const auto expected = source >= 0 && source < input.getNumSamples()
+                                      ? input.getSample (std::min (ch, input.getNumChannels() - 1), source)
+                                      : 0.0f;
+
+            if (output.getSample (ch, i) != expected)
+                return i;
+        }
+    }
+
+    return -1;
+}
+
+bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return false;
+
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+        if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * size_t (a.getNumSamples())) != 0)
+            return false;
+
+    return true;
+}
+
+TEST (RenderOutput, ReadsEachFormatAndWritesAFloatStereoWavAtTheInputsRateAndLength)
+{
+    struct Case
+    {
+        const char* what;
+        FileType type;
+        double rate;
+        int bits, channels;
+    };
+    const Case cases[] = {
+        { "16-bit stereo WAV", FileType::wav, 44100.0, 16, 2 }, { "float mono WAV", FileType::wav, 48000.0, 32, 1 },
+        { "24-bit stereo AIFF", FileType::aiff, 96000.0, 24, 2 }, { "16-bit mono FLAC", FileType::flac, 22050.0, 16, 1 },
+        { "24-bit stereo FLAC", FileType::flac, 48000.0, 24, 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const ScratchFolder scratch;
+        const auto in = scratch.path ("in"), out = scratch.path ("out.wav");
+        writeAudio (in, testSignal (c.channels, 6000), c.rate, c.bits, c.type);
+        const auto input = readAudio (in);
+        ASSERT_EQ (input.audio.getNumSamples(), 6000);
+
+        ASSERT_EQ (runRenderTool (std::vector<std::string> { in, out } + dryOnly).status, 0);
+
+        const auto output = readAudio (out);
+        EXPECT_TRUE (output.isFloat);
+        EXPECT_EQ (output.bitsPerSample, 32u);
+        EXPECT_EQ (output.sampleRate, c.rate);
+        EXPECT_EQ (output.audio.getNumChannels(), 2);
+        EXPECT_EQ (output.audio.getNumSamples(), 6000);
+        EXPECT_EQ (firstDifference (output.audio, input.audio, latency), -1);
+    }
+}
+
+TEST (RenderOutput, TailLengthensAndLatencyCompensationRealignsTheOutput)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> options;
+        int extraSamples, delay;
+    };
+    const Case cases[] = {
+        { "as it comes", {}, 0, latency },
+        { "with a tail", { "--tail", "0.25" }, 12000, latency },
+        { "compensated", { "--compensate-latency" }, 0, 0 },
+        { "compensated with a tail", { "--compensate-latency", "--tail", "0.25" }, 12000, 0 },
+        { "in blocks of 100", { "--block", "100" }, 0, latency },
+        { "compensated in blocks of 1", { "--block", "1", "--compensate-latency" }, 0, 0 },
+        { "in one block longer than the file", { "--block", "65536" }, 0, latency },
+    };
+
+    const ScratchFolder scratch;
+    const auto in = scratch.path ("in.wav"), out = scratch.path ("out.wav");
+    const auto input = testSignal (2, 6000);
+    writeAudio (in, input, 48000.0);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_EQ (runRenderTool (std::vector<std::string> { in, out } + dryOnly + c.options).status, 0);
+
+        const auto output = readAudio (out).audio;
+        EXPECT_EQ (output.getNumSamples(), 6000 + c.extraSamples);
+        EXPECT_EQ (firstDifference (output, input, c.delay), -1);
+    }
+}
+
+TEST (RenderOutput, AChangeAppliesFromTheFirstBlockStartingAtOrAfterItsTime)
+{
+    struct Case
+    {
+        double rate;
+        int block;
+        const char* time;
+        int firstChangedSample;
+    };
+    const Case cases[] = {
+        { 48000.0, 480, "0.1", 4800 },    { 48000.0, 480, "0.0999", 4800 }, { 48000.0, 480, "0.1001", 5280 },
+        { 44100.0, 441, "0.1", 4410 },    // 0.1 × 44100 is a hair above 4410 in doubles
+        { 44100.0, 300, "0.1", 4500 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.rate) + " Hz, block " + juce::String (c.block) + ", at " + c.time);
+        const ScratchFolder scratch;
+        const auto in = scratch.path ("in.wav"), out = scratch.path ("out.wav");
+        const auto input = testSignal (2, 9000);
+        writeAudio (in, input, c.rate);
+
+        // The mix moves away from the dry signal from its first sample under the new target.
+        ASSERT_EQ (runRenderTool ({ in, out, "--set", "mix=0", "--block", std::to_string (c.block), "--at",
+                                    std::string (c.time) + ":mix=1" })
+                       .status,
+                   0);
+
+        EXPECT_EQ (firstDifference (readAudio (out).audio, input, latency), c.firstChangedSample);
+    }
+}
+
+TEST (RenderOutput, TheBundleRendersBitForBitLikeTheBuiltInPlugin)
+{
+    struct Case
+    {
+        const char* what;
+        int channels;
+        std::vector<std::string> options;
+    };
+    const Case cases[] = {
+        { "freeze on and off with shift and blur",
+          2,
+          { "--set", "shift=5", "--set", "blur=0.6", "--set", "mix=0.8", "--at", "0.1:freeze=on", "--at",
+            "0.2:shift=-7", "--at", "0.35:freeze=off", "--block", "300" } },
+        { "mono, compensated, with a tail",
+          1,
+          { "--compensate-latency", "--tail", "0.2", "--at", "0.05:freeze=1", "--set", "gain=1", "--block", "64" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const ScratchFolder scratch;
+        const auto in = scratch.path ("in.wav");
+        writeAudio (in, testSignal (c.channels, 22050), 44100.0);
+
+        const auto builtIn = scratch.path ("built-in.wav"), hosted = scratch.path ("hosted.wav");
+        ASSERT_EQ (runRenderTool (std::vector<std::string> { in, builtIn } + c.options).status, 0);
+        ASSERT_EQ (runRenderTool (std::vector<std::string> { in, hosted, "--plugin", bundlePath() } + c.options).status,
+                   0);
+
+        const auto a = readAudio (builtIn).audio, b = readAudio (hosted).audio;
+        ASSERT_GT (a.getNumSamples(), 0);
+        EXPECT_TRUE (identical (a, b));
+    }
+}
+
+TEST (RenderOutput, PicturesTheEditorOfAFreshPluginAndAtTheEndOfARender)
+{
+    const ScratchFolder scratch;
+    const auto in = scratch.path ("in.wav"), out = scratch.path ("out.wav");
+    const auto fresh = scratch.path ("fresh.png"), rendered = scratch.path ("rendered.png");
+    writeAudio (in, testSignal (2, 24000), 48000.0);
+
+    ASSERT_EQ (runRenderTool ({ "--editor-png", fresh }).status, 0);
+    ASSERT_EQ (runRenderTool ({ in, out, "--set", "mix=1", "--at", "0.1:freeze=on", "--editor-png", rendered }).status,
+               0);
+
+    const auto freshPicture = juce::ImageFileFormat::loadFrom (juce::File (fresh));
+    const auto renderedPicture = juce::ImageFileFormat::loadFrom (juce::File (rendered));
+    ASSERT_TRUE (freshPicture.isValid());
+    ASSERT_TRUE (renderedPicture.isValid());
+    ASSERT_EQ (renderedPicture.getBounds(), freshPicture.getBounds());
+
+    int differingPixels = 0;
+    for (int y = 0; y < freshPicture.getHeight(); ++y)
+        for (int x = 0; x < freshPicture.getWidth(); ++x)
+            differingPixels += freshPicture.getPixelAt (x, y) != renderedPicture.getPixelAt (x, y) ? 1 : 0;
+
+    EXPECT_GT (differingPixels, 0) << "the picture after the render shows the frozen, fully wet plug-in";
+}
+} // namespace
