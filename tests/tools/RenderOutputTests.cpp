@@ -60,23 +60,22 @@ TEST (RenderOutput, ReadsEachFormatAndWritesAFloatStereoWavAtTheInputsRateAndLen
 {
     struct Case
     {
-        const char* what;
-        FileType type;
+        const char* name;
         double rate;
         int bits, channels;
     };
     const Case cases[] = {
-        { "16-bit stereo WAV", FileType::wav, 44100.0, 16, 2 }, { "float mono WAV", FileType::wav, 48000.0, 32, 1 },
-        { "24-bit stereo AIFF", FileType::aiff, 96000.0, 24, 2 }, { "16-bit mono FLAC", FileType::flac, 22050.0, 16, 1 },
-        { "24-bit stereo FLAC", FileType::flac, 48000.0, 24, 2 },
+        { "16-bit stereo.wav", 44100.0, 16, 2 },  { "float mono.wav", 48000.0, 32, 1 },
+        { "24-bit stereo.aiff", 96000.0, 24, 2 }, { "16-bit mono.flac", 22050.0, 16, 1 },
+        { "24-bit stereo.flac", 48000.0, 24, 2 },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.what);
+        SCOPED_TRACE (c.name);
         const ScratchFolder scratch;
-        const auto in = scratch.path ("in"), out = scratch.path ("out.wav");
-        writeAudio (in, testSignal (c.channels, 6000), c.rate, c.bits, c.type);
+        const auto in = scratch.path (c.name), out = scratch.path ("out.wav");
+        writeAudio (in, testSignal (c.channels, 6000), c.rate, c.bits);
         const auto input = readAudio (in);
         ASSERT_EQ (input.audio.getNumSamples(), 6000);
 

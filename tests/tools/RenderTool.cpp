@@ -19,22 +19,6 @@ std::string contentsOf (const std::string& path)
     text << stream.rdbuf();
     return text.str();
 }
-
-juce::AudioFormat& formatOf (FileType type)
-{
-    static juce::WavAudioFormat wav;
-    static juce::AiffAudioFormat aiff;
-    static juce::FlacAudioFormat flac;
-
-    switch (type)
-    {
-        case FileType::aiff: return aiff;
-        case FileType::flac: return flac;
-        case FileType::wav: break;
-    }
-
-    return wav;
-}
 } // namespace
 
 ToolRun runRenderTool (const std::vector<std::string>& arguments)
@@ -124,14 +108,19 @@ juce::AudioBuffer<float> testSignal (int numChannels, int numSamples, unsigned s
     return audio;
 }
 
-void writeAudio (const std::string& path, const juce::AudioBuffer<float>& audio, double sampleRate, int bitsPerSample,
-                 FileType type)
+void writeAudio (const std::string& path, const juce::AudioBuffer<float>& audio, double sampleRate, int bitsPerSample)
 {
-    auto stream = std::make_unique<juce::FileOutputStream> (juce::File (path));
-    stream->setPosition (0);
-    stream->truncate();
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const juce::File file (path);
+    auto* format = formats.findFormatForFileExtension (file.getFileExtension());
 
-    std::unique_ptr<juce::AudioFormatWriter> writer (formatOf (type).createWriterFor (
+    if (format == nullptr)
+        return;
+
+    file.deleteFile();
+    auto stream = std::make_unique<juce::FileOutputStream> (file);
+    std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (
         stream.get(), sampleRate, static_cast<unsigned> (audio.getNumChannels()), bitsPerSample, {}, 0));
 
     if (writer == nullptr)

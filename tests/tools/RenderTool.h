@@ -37,15 +37,9 @@ struct ScratchFolder
 /** Reproducible material: noise with a slow sine under it, different in every channel. */
 juce::AudioBuffer<float> testSignal (int numChannels, int numSamples, unsigned seed = 1);
 
-enum class FileType
-{
-    wav,
-    aiff,
-    flac
-};
-
+/** Writes a WAV, AIFF or FLAC file, chosen by the path's extension. */
 void writeAudio (const std::string& path, const juce::AudioBuffer<float>& audio, double sampleRate,
-                 int bitsPerSample = 32, FileType type = FileType::wav);
+                 int bitsPerSample = 32);
 
 struct AudioFile
 {
