@@ -202,20 +202,21 @@ TEST (RenderOutput, PicturesTheEditorOfAFreshPluginAndAtTheEndOfARender)
     writeAudio (in, testSignal (2, 24000), 48000.0);
 
     ASSERT_EQ (runRenderTool ({ "--editor-png", fresh }).status, 0);
-    ASSERT_EQ (runRenderTool ({ in, out, "--set", "mix=1", "--at", "0.1:freeze=on", "--editor-png", rendered }).status,
-               0);
+    ASSERT_EQ (runRenderTool ({ in, out, "--at", "0.1:freeze=on", "--editor-png", rendered }).status, 0);
 
     const auto freshPicture = juce::ImageFileFormat::loadFrom (juce::File (fresh));
     const auto renderedPicture = juce::ImageFileFormat::loadFrom (juce::File (rendered));
-    ASSERT_TRUE (freshPicture.isValid());
-    ASSERT_TRUE (renderedPicture.isValid());
-    ASSERT_EQ (renderedPicture.getBounds(), freshPicture.getBounds());
+    ASSERT_EQ (freshPicture.getBounds(), juce::Rectangle<int> (620, 414));
+    ASSERT_EQ (renderedPicture.getBounds(), juce::Rectangle<int> (620, 414));
 
+    // The upper panel shows only the engine's state (status and traces), no parameter.
+    const juce::Rectangle<int> spectrumPanel (28, 86, 564, 176);
     int differingPixels = 0;
-    for (int y = 0; y < freshPicture.getHeight(); ++y)
-        for (int x = 0; x < freshPicture.getWidth(); ++x)
+
+    for (int y = spectrumPanel.getY(); y < spectrumPanel.getBottom(); ++y)
+        for (int x = spectrumPanel.getX(); x < spectrumPanel.getRight(); ++x)
             differingPixels += freshPicture.getPixelAt (x, y) != renderedPicture.getPixelAt (x, y) ? 1 : 0;
 
-    EXPECT_GT (differingPixels, 0) << "the picture after the render shows the frozen, fully wet plug-in";
+    EXPECT_GT (differingPixels, 0) << "the picture after the render shows the held spectrum";
 }
 } // namespace
