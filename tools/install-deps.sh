@@ -8,6 +8,7 @@ packages=(
     libgtest-dev libbenchmark-dev libfftw3-dev
     xvfb xauth
     sox espeak-ng
+    libflac-dev libvorbis-dev libogg-dev
 )
 
 missing=()

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 
 namespace
 {
@@ -18,6 +19,19 @@ std::string contentsOf (const std::string& path)
     std::stringstream text;
     text << stream.rdbuf();
     return text.str();
+}
+
+// Debug builds of JUCE announce their version on stderr as a program starts.
+std::string withoutJuceBanner (const std::string& text)
+{
+    std::istringstream lines (text);
+    std::string kept, line;
+
+    while (std::getline (lines, line))
+        if (line.rfind ("JUCE v", 0) != 0)
+            kept += line + "\n";
+
+    return kept;
 }
 } // namespace
 
@@ -56,7 +70,7 @@ ToolRun runRenderTool (const std::vector<std::string>& arguments)
         run.status = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
 
     run.out = contentsOf (outPath);
-    run.err = contentsOf (errPath);
+    run.err = withoutJuceBanner (contentsOf (errPath));
     return run;
 }
 
@@ -65,10 +79,18 @@ std::string bundlePath()
     return ZADAZOR_VST3_BUNDLE;
 }
 
+// mkdtemp, because tests run in parallel processes that would otherwise pick the same name.
 ScratchFolder::ScratchFolder()
-    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("zadazor-render-test", {}, false))
 {
-    folder.createDirectory();
+    auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                       .getChildFile ("zadazor-render-test-XXXXXX")
+                       .getFullPathName()
+                       .toStdString();
+
+    if (mkdtemp (pattern.data()) == nullptr)
+        throw std::runtime_error ("cannot create a scratch folder in " + pattern);
+
+    folder = juce::File (pattern);
 }
 
 ScratchFolder::~ScratchFolder()

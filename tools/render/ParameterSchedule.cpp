@@ -59,18 +59,19 @@ float rangedValue (const juce::String& text, const juce::String& id, const juce:
 juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& plugin, const juce::String& id,
                                               const juce::String& name)
 {
-    for (auto* parameter : plugin.getParameters())
+    const auto& parameters = plugin.getParameters();
+
+    for (auto* parameter : parameters)
     {
-        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
-        {
-            if (withId->paramID == id)
-                return parameter;
-        }
-        else if (parameter->getName (1024) == name)
-        {
+        const auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter);
+
+        if (withId != nullptr && withId->paramID == id)
             return parameter;
-        }
     }
+
+    for (auto* parameter : parameters)
+        if (parameter->getName (1024) == name)
+            return parameter;
 
     return nullptr;
 }
