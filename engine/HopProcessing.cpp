@@ -1,0 +1,153 @@
+/** One STFT hop: analysis, capture, crossfade, live blur, blend and overlap-add. */
+
+#include "engine/FreezeEngine.h"
+#include "engine/BinPower.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+using zadazor::engine_detail::binPower;
+
+/** 1 / (2048 * 3): the inverse transform's gain times the summed squared windows of
+    eight overlapping periodic Hann frames. */
+constexpr float synthesisScale = 0.00016276042f;
+
+/** Below this power a bin's phase is meaningless, so it is not divided by. */
+constexpr float silentPower = 1e-24f;
+
+std::complex<float> centred (std::complex<float> v, int k)
+{
+    return (k & 1) != 0 ? std::complex<float> { -v.real(), -v.imag() } : v;
+}
+} // namespace
+
+void FreezeEngine::processHop()
+{
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        for (int n = 0; n < frameSize; ++n)
+            fftBuffer[n] = { inputRing[ch][(writePos + n) & ringMask] * window[n], 0.0f };
+
+        fftInPlace (false);
+
+        for (int k = 0; k < numBins; ++k)
+            liveSpectrum[ch][k] = centred (fftBuffer[k], k);
+    }
+
+    computeLevels (liveSpectrum, liveLevels);
+
+    bool justCaptured = false;
+
+    if (capturePending && filled == frameSize)
+    {
+        captureFrame();
+        capturePending = false;
+        justCaptured = true;
+    }
+
+    std::copy (&liveSpectrum[0][0], &liveSpectrum[0][0] + numChannels * numBins, &previousSpectrum[0][0]);
+
+    shiftCurrent = shiftCurrent + (shiftTarget - shiftCurrent) * hopCoeff;
+    blurCurrent = blurCurrent + (blurTarget - blurCurrent) * hopCoeff;
+
+    const bool holding = freezeOn && ! capturePending;
+    heldAmount = std::clamp (heldAmount + (holding ? heldStep : -heldStep), 0.0f, 1.0f);
+
+    if (heldAmount > 0.0f)
+    {
+        resynthesiseHeld (std::exp2 (shiftCurrent / 12.0f), justCaptured);
+        computeLevels (heldSpectrum, heldLevels);
+    }
+
+    const EngineStatus next = freezeOn ? (capturePending ? WaitingForFrame : Holding)
+                                       : (heldAmount > 0.0f ? Releasing : Ready);
+    status.store (next, std::memory_order_relaxed);
+
+    const float a = heldAmount;
+    const float w = (3.0f - 2.0f * a) * (a * a);
+    const bool liveSounds = w < 1.0f;
+    const bool heldSounds = heldAmount > 0.0f;
+    const bool blurLive = blurCurrent >= blurThreshold;
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        if (liveSounds)
+            fillPowerPrefix (liveSpectrum[ch]);
+
+        for (int k = 0; k < numBins; ++k)
+        {
+            Complex v { 0.0f, 0.0f };
+
+            if (liveSounds)
+            {
+                v = liveSpectrum[ch][k];
+
+                if (blurLive)
+                    v = blurBin (v, k, blurCurrent);
+
+                v = { v.real() * (1.0f - w), v.imag() * (1.0f - w) };
+            }
+
+            if (heldSounds)
+            {
+                const Complex held = heldSpectrum[ch][k];
+                v = { v.real() + w * held.real(), v.imag() + w * held.imag() };
+            }
+
+            fftBuffer[k] = centred (v, k);
+        }
+
+        // Rebuild the full spectrum of a real frame from its half spectrum.
+        fftBuffer[0].imag (0.0f);
+        fftBuffer[frameSize / 2].imag (0.0f);
+
+        for (int k = 1; k < frameSize / 2; ++k)
+            fftBuffer[frameSize - k] = { fftBuffer[k].real(), -fftBuffer[k].imag() };
+
+        fftInPlace (true);
+
+        for (int n = 0; n < frameSize; ++n)
+            outputRing[ch][(writePos + n) & ringMask] += (window[n] * fftBuffer[n].real()) * synthesisScale;
+    }
+}
+
+void FreezeEngine::fillPowerPrefix (const Complex (&spectrum)[numBins])
+{
+    powerPrefix[0] = 0.0;
+
+    for (int k = 0; k < numBins; ++k)
+        powerPrefix[k + 1] = powerPrefix[k] + static_cast<double> (binPower (spectrum[k]));
+}
+
+FreezeEngine::Complex FreezeEngine::blurBin (Complex v, int k, float amount) const
+{
+    const auto windowMean = [this, k] (int radius)
+    {
+        const int lo = std::max (k - radius, 0);
+        const int hi = std::min (k + radius + 1, numBins);
+        return (powerPrefix[hi] - powerPrefix[lo]) / static_cast<double> (hi - lo);
+    };
+
+    // A fractional radius interpolates between the means of the two integer radii
+    // around it, so the blur changes smoothly with the amount.
+    const float r = amount * 17.0f + 1.0f;
+    const int radius = static_cast<int> (r);
+    const float frac = r - static_cast<float> (radius);
+
+    const double inner = windowMean (radius);
+    const double outer = windowMean (radius + 1);
+    const auto target = static_cast<float> (inner + (outer - inner) * static_cast<double> (frac));
+
+    const float p = binPower (v);
+    const float t = std::max (p + (target - p) * amount, 0.0f);
+
+    if (p > silentPower)
+    {
+        const float scale = std::sqrt (t / p);
+        return { v.real() * scale, v.imag() * scale };
+    }
+
+    return { std::sqrt (t), 0.0f };
+}
