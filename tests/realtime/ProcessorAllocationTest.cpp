@@ -43,11 +43,12 @@ TEST (RealTimeSafety, ProcessBlockAllocatesNothingInAnyState)
         Settings settings;
     };
 
-    // Live without and with blur, waiting for the ring to fill, capture and holding with
+    // Waiting for the ring to fill, live with and without blur, capture and holding with
     // blur and shift, releasing back to live.
     const Phase phases[] = {
-        { 2, { 0.0f, 0.0f, 0.0f, 1.0f } },
+        { 1, { 1.0f, 7.0f, 1.0f, 1.0f } },
         { 2, { 0.0f, 0.0f, 1.0f, 0.5f } },
+        { 1, { 0.0f, 0.0f, 0.0f, 1.0f } },
         { 12, { 1.0f, 7.0f, 1.0f, 1.0f } },
         { 6, { 1.0f, -5.0f, 0.3f, 0.8f } },
         { 12, { 0.0f, 0.0f, 0.0f, 1.0f } },
