@@ -158,4 +158,13 @@ public:
 private:
     void buildTransformTables();
     void buildBandTable();
+
+    // The transform runs on split real and imaginary arrays so that its butterflies
+    // vectorise; the twiddles of the stage whose butterflies span h values are stored
+    // contiguously from index h. Both are derived from fftBuffer and twiddles and
+    // change no value.
+    alignas (16) float fftRe[frameSize];
+    alignas (16) float fftIm[frameSize];
+    alignas (16) float stageTwiddleRe[frameSize];
+    alignas (16) float stageTwiddleIm[frameSize];
 };
