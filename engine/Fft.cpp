@@ -2,28 +2,91 @@
 
 #include "engine/FreezeEngine.h"
 
+#if defined(__SSE__) || defined(_M_X64) || defined(_M_AMD64)
+    #include <xmmintrin.h>
+    #define ZADAZOR_FFT_SSE 1
+#else
+    #define ZADAZOR_FFT_SSE 0
+#endif
+
 namespace
 {
-/** The butterflies of one group: values a[j] and b[j] = a[j + half] with twiddle w[j].
-    The four arrays never overlap. */
-inline void butterflies (float* __restrict aRe, float* __restrict aIm,
-                         float* __restrict bRe, float* __restrict bIm,
-                         const float* __restrict wRe, const float* __restrict wIm,
-                         int half, float twiddleSign)
+/** One float; the fallback for the lanes below. */
+struct Scalar
 {
-    for (int j = 0; j < half; ++j)
-    {
-        const float twRe = wRe[j];
-        const float twIm = twiddleSign * wIm[j];
-        const float tRe = bRe[j] * twRe - bIm[j] * twIm;
-        const float tIm = bRe[j] * twIm + bIm[j] * twRe;
-        const float re = aRe[j];
-        const float im = aIm[j];
-        bRe[j] = re - tRe;
-        bIm[j] = im - tIm;
-        aRe[j] = re + tRe;
-        aIm[j] = im + tIm;
-    }
+    static constexpr int width = 1;
+    float v;
+
+    static Scalar load (const float* p) { return { *p }; }
+    static Scalar broadcast (float x) { return { x }; }
+    void store (float* p) const { *p = v; }
+
+    friend Scalar operator+ (Scalar a, Scalar b) { return { a.v + b.v }; }
+    friend Scalar operator- (Scalar a, Scalar b) { return { a.v - b.v }; }
+    friend Scalar operator* (Scalar a, Scalar b) { return { a.v * b.v }; }
+};
+
+#if ZADAZOR_FFT_SSE
+/** Four floats side by side; every operator is one IEEE single-precision operation per
+    lane, exactly as on a lone float. */
+struct Lanes
+{
+    static constexpr int width = 4;
+    __m128 v;
+
+    static Lanes load (const float* p) { return { _mm_loadu_ps (p) }; }
+    static Lanes broadcast (float x) { return { _mm_set1_ps (x) }; }
+    void store (float* p) const { _mm_storeu_ps (p, v); }
+
+    friend Lanes operator+ (Lanes a, Lanes b) { return { _mm_add_ps (a.v, b.v) }; }
+    friend Lanes operator- (Lanes a, Lanes b) { return { _mm_sub_ps (a.v, b.v) }; }
+    friend Lanes operator* (Lanes a, Lanes b) { return { _mm_mul_ps (a.v, b.v) }; }
+};
+#else
+using Lanes = Scalar;
+#endif
+
+/** One radix-2 butterfly: with t = w b = (bRe wRe - bIm wIm, bRe wIm + bIm wRe),
+    b = a - t and a = a + t. */
+template <typename T>
+inline void butterfly (T& aRe, T& aIm, T& bRe, T& bIm, T wRe, T wIm)
+{
+    const T tRe = bRe * wRe - bIm * wIm;
+    const T tIm = bRe * wIm + bIm * wRe;
+    bRe = aRe - tRe;
+    bIm = aIm - tIm;
+    aRe = aRe + tRe;
+    aIm = aIm + tIm;
+}
+
+/** The butterflies at offset j of two consecutive stages, spans h and 2h, within one
+    block of 4h values, keeping the values between the stages in registers. */
+template <typename T>
+inline void stagePairAt (float* re, float* im, const float* w1Re, const float* w1Im,
+                         const float* w2Re, const float* w2Im, int h, int j, T sign)
+{
+    T r0 = T::load (re + j), r1 = T::load (re + j + h), r2 = T::load (re + j + 2 * h), r3 = T::load (re + j + 3 * h);
+    T i0 = T::load (im + j), i1 = T::load (im + j + h), i2 = T::load (im + j + 2 * h), i3 = T::load (im + j + 3 * h);
+
+    const T aRe = T::load (w1Re + j), aIm = sign * T::load (w1Im + j);
+    butterfly (r0, i0, r1, i1, aRe, aIm);
+    butterfly (r2, i2, r3, i3, aRe, aIm);
+    butterfly (r0, i0, r2, i2, T::load (w2Re + j), sign * T::load (w2Im + j));
+    butterfly (r1, i1, r3, i3, T::load (w2Re + j + h), sign * T::load (w2Im + j + h));
+
+    r0.store (re + j), r1.store (re + j + h), r2.store (re + j + 2 * h), r3.store (re + j + 3 * h);
+    i0.store (im + j), i1.store (im + j + h), i2.store (im + j + 2 * h), i3.store (im + j + 3 * h);
+}
+
+/** The butterfly at offset j of a single stage of span h within one block of 2h values. */
+template <typename T>
+inline void stageAt (float* re, float* im, const float* wRe, const float* wIm, int h, int j, T sign)
+{
+    T r0 = T::load (re + j), r1 = T::load (re + j + h);
+    T i0 = T::load (im + j), i1 = T::load (im + j + h);
+    butterfly (r0, i0, r1, i1, T::load (wRe + j), sign * T::load (wIm + j));
+    r0.store (re + j), r1.store (re + j + h);
+    i0.store (im + j), i1.store (im + j + h);
 }
 } // namespace
 
@@ -38,17 +101,29 @@ void FreezeEngine::fftInPlace (bool inverse)
     }
 
     // Negating the imaginary part is exact either way; inverse uses conjugate twiddles.
-    const float twiddleSign = inverse ? -1.0f : 1.0f;
+    const float sign = inverse ? -1.0f : 1.0f;
+    const float* const wRe = stageTwiddleRe;
+    const float* const wIm = stageTwiddleIm;
 
-    // Butterflies of one stage touch disjoint pairs, so running each group of 2 * half
-    // values with all its twiddles innermost gives the same bits as running each
-    // twiddle's butterflies innermost, while reading memory contiguously.
-    for (int half = 1; half < frameSize; half *= 2)
-    {
-        for (int start = 0; start < frameSize; start += 2 * half)
-            butterflies (fftRe + start, fftIm + start, fftRe + start + half, fftIm + start + half,
-                         stageTwiddleRe + half, stageTwiddleIm + half, half, twiddleSign);
-    }
+    // Butterflies of one stage touch disjoint pairs, and a block of a later stage needs
+    // only values that earlier stages produced within the same block. So the stages run
+    // block by block, two at a time and several butterflies abreast, while every
+    // butterfly performs exactly the operations of the plain stage-by-stage order.
+    for (int start = 0; start < frameSize; start += 4)
+        stagePairAt (fftRe + start, fftIm + start, wRe + 1, wIm + 1, wRe + 2, wIm + 2, 1, 0, Scalar { sign });
+
+    const Lanes lanesSign = Lanes::broadcast (sign);
+    int h = 4;
+
+    for (; 4 * h <= frameSize; h *= 4)
+        for (int start = 0; start < frameSize; start += 4 * h)
+            for (int j = 0; j < h; j += Lanes::width)
+                stagePairAt (fftRe + start, fftIm + start, wRe + h, wIm + h, wRe + 2 * h, wIm + 2 * h, h, j, lanesSign);
+
+    for (; h < frameSize; h *= 2)
+        for (int start = 0; start < frameSize; start += 2 * h)
+            for (int j = 0; j < h; j += Lanes::width)
+                stageAt (fftRe + start, fftIm + start, wRe + h, wIm + h, h, j, lanesSign);
 
     for (int k = 0; k < frameSize; ++k)
         fftBuffer[k] = { fftRe[k], fftIm[k] };
