@@ -88,6 +88,10 @@ public:
         phase. powerPrefix must hold the running sums of the spectrum v comes from. */
     Complex blurBin (Complex v, int k, float amount) const;
 
+    /** blurBin for the bins first .. end - 1 of one channel's half spectrum `in`, written
+        to the same bins of `out`; bit for bit the same results, several bins at a time. */
+    void blurBins (const Complex* in, Complex* out, int first, int end, float amount) const;
+
     /** Fills powerPrefix with the running bin powers of one channel's half spectrum. */
     void fillPowerPrefix (const Complex (&spectrum)[numBins]);
 
