@@ -15,14 +15,28 @@ std::complex<float> centred (std::complex<float> v, int k)
 {
     return (k & 1) != 0 ? std::complex<float> { -v.real(), -v.imag() } : v;
 }
+
+/** Calls run (ringStart, frameStart, count) for the at most two contiguous runs of ring
+    slots that hold frame positions 0 .. 2047, frame position 0 being ring slot start. */
+template <typename Run>
+void forEachRingRun (int start, Run&& run)
+{
+    const int untilWrap = FreezeEngine::frameSize - start;
+    run (start, 0, untilWrap);
+    run (0, untilWrap, start);
+}
 } // namespace
 
 void FreezeEngine::processHop()
 {
     for (int ch = 0; ch < numChannels; ++ch)
     {
-        for (int n = 0; n < frameSize; ++n)
-            fftBuffer[n] = { inputRing[ch][(writePos + n) & ringMask] * window[n], 0.0f };
+        forEachRingRun (writePos, [this, ch] (int ringStart, int frameStart, int count)
+        {
+            const float* const ring = inputRing[ch] + ringStart;
+            for (int i = 0; i < count; ++i)
+                fftBuffer[frameStart + i] = { ring[i] * window[frameStart + i], 0.0f };
+        });
 
         fftInPlace (false);
 
@@ -103,7 +117,11 @@ void FreezeEngine::processHop()
 
         fftInPlace (true);
 
-        for (int n = 0; n < frameSize; ++n)
-            outputRing[ch][(writePos + n) & ringMask] += (window[n] * fftBuffer[n].real()) * synthesisScale;
+        forEachRingRun (writePos, [this, ch] (int ringStart, int frameStart, int count)
+        {
+            float* const ring = outputRing[ch] + ringStart;
+            for (int i = 0; i < count; ++i)
+                ring[i] += (window[frameStart + i] * fftBuffer[frameStart + i].real()) * synthesisScale;
+        });
     }
 }
