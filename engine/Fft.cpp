@@ -92,25 +92,59 @@ inline void stageAt (float* re, float* im, const float* wRe, const float* wIm, i
 
 void FreezeEngine::fftInPlace (bool inverse)
 {
+    // Negating the imaginary part is exact either way; inverse uses conjugate twiddles.
+    const float sign = inverse ? -1.0f : 1.0f;
+    const float* const wRe = stageTwiddleRe;
+    const float* const wIm = stageTwiddleIm;
+
     // The bit-reversal swaps amount to reading each value from its reversed index, which
-    // also splits the buffer into its real and imaginary parts.
+    // also splits the buffer into its real and imaginary parts. Butterflies of one stage
+    // touch disjoint pairs, and a block of a later stage needs only values that earlier
+    // stages produced within the same block. So the stages run block by block, two at a
+    // time and several butterflies abreast, while every butterfly performs exactly the
+    // operations of the plain stage-by-stage order.
+#if ZADAZOR_FFT_SSE
+    // The first two stages work on blocks of four; lane l of value j holds element j of
+    // the l-th of four neighbouring blocks, and a transpose restores the natural order.
+    const Lanes firstSign = Lanes::broadcast (sign);
+    const Lanes stage1Re = Lanes::broadcast (wRe[1]), stage1Im = firstSign * Lanes::broadcast (wIm[1]);
+    const Lanes stage2aRe = Lanes::broadcast (wRe[2]), stage2aIm = firstSign * Lanes::broadcast (wIm[2]);
+    const Lanes stage2bRe = Lanes::broadcast (wRe[3]), stage2bIm = firstSign * Lanes::broadcast (wIm[3]);
+
+    for (int start = 0; start < frameSize; start += 16)
+    {
+        const auto gather = [this, start] (int j, auto part)
+        {
+            const std::int32_t* const from = bitReverse + start + j;
+            return Lanes { _mm_setr_ps (part (fftBuffer[from[0]]), part (fftBuffer[from[4]]),
+                                        part (fftBuffer[from[8]]), part (fftBuffer[from[12]])) };
+        };
+        const auto real = [] (Complex c) { return c.real(); };
+        const auto imag = [] (Complex c) { return c.imag(); };
+
+        Lanes r0 = gather (0, real), r1 = gather (1, real), r2 = gather (2, real), r3 = gather (3, real);
+        Lanes i0 = gather (0, imag), i1 = gather (1, imag), i2 = gather (2, imag), i3 = gather (3, imag);
+
+        butterfly (r0, i0, r1, i1, stage1Re, stage1Im);
+        butterfly (r2, i2, r3, i3, stage1Re, stage1Im);
+        butterfly (r0, i0, r2, i2, stage2aRe, stage2aIm);
+        butterfly (r1, i1, r3, i3, stage2bRe, stage2bIm);
+
+        _MM_TRANSPOSE4_PS (r0.v, r1.v, r2.v, r3.v);
+        _MM_TRANSPOSE4_PS (i0.v, i1.v, i2.v, i3.v);
+        r0.store (fftRe + start), r1.store (fftRe + start + 4), r2.store (fftRe + start + 8), r3.store (fftRe + start + 12);
+        i0.store (fftIm + start), i1.store (fftIm + start + 4), i2.store (fftIm + start + 8), i3.store (fftIm + start + 12);
+    }
+#else
     for (int k = 0; k < frameSize; ++k)
     {
         fftRe[k] = fftBuffer[bitReverse[k]].real();
         fftIm[k] = fftBuffer[bitReverse[k]].imag();
     }
 
-    // Negating the imaginary part is exact either way; inverse uses conjugate twiddles.
-    const float sign = inverse ? -1.0f : 1.0f;
-    const float* const wRe = stageTwiddleRe;
-    const float* const wIm = stageTwiddleIm;
-
-    // Butterflies of one stage touch disjoint pairs, and a block of a later stage needs
-    // only values that earlier stages produced within the same block. So the stages run
-    // block by block, two at a time and several butterflies abreast, while every
-    // butterfly performs exactly the operations of the plain stage-by-stage order.
     for (int start = 0; start < frameSize; start += 4)
         stagePairAt (fftRe + start, fftIm + start, wRe + 1, wIm + 1, wRe + 2, wIm + 2, 1, 0, Scalar { sign });
+#endif
 
     const Lanes lanesSign = Lanes::broadcast (sign);
     int h = 4;
