@@ -66,53 +66,44 @@ void measureBlocks (benchmark::State& state, FreezeEngine& engine, BlockRunner& 
         static_cast<double> (state.iterations()) * blockSize / sampleRate, benchmark::Counter::kIsRate);
 }
 
-void liveState (benchmark::State& state, float blur)
+/** Measures blocks after `settleBlocks` blocks with the same parameters; `ready` checks
+    that the engine has reached the state under test. */
+template <typename Ready>
+void measureState (benchmark::State& state, float shift, float blur, float freeze, int settleBlocks, Ready&& ready)
 {
     auto engine = std::make_unique<FreezeEngine>();
-    engine->reset (sampleRate, 0.0f, blur, 1.0f);
+    engine->reset (sampleRate, shift, blur, 1.0f);
     BlockRunner runner;
-    const Params p { 1.0f, blur, 0.0f, 0.0f };
-    for (int i = 0; i < 8; ++i)
+    const Params p { 1.0f, blur, shift, freeze };
+    for (int i = 0; i < settleBlocks; ++i)
         runner.run (*engine, p);
+
+    if (! ready (*engine))
+        state.SkipWithError ("the engine is not in the state under test");
 
     measureBlocks (state, *engine, runner, p);
 }
 
-void BM_LiveBlur0 (benchmark::State& state) { liveState (state, 0.0f); }
-void BM_LiveBlur1 (benchmark::State& state) { liveState (state, 1.0f); }
+bool live (FreezeEngine& engine) { return engine.status.load() == Ready; }
+
+void BM_LiveBlur0 (benchmark::State& state) { measureState (state, 0.0f, 0.0f, 0.0f, 8, live); }
+void BM_LiveBlur1 (benchmark::State& state) { measureState (state, 0.0f, 1.0f, 0.0f, 8, live); }
 
 void BM_HoldingBlur1Shift7 (benchmark::State& state)
 {
-    auto engine = std::make_unique<FreezeEngine>();
-    engine->reset (sampleRate, 7.0f, 1.0f, 1.0f);
-    BlockRunner runner;
-    const Params p { 1.0f, 1.0f, 7.0f, 1.0f };
-    for (int i = 0; i < 16; ++i)
-        runner.run (*engine, p);
-
-    if (engine->status.load() != Holding || engine->heldAmount < 1.0f)
-        state.SkipWithError ("not holding at full strength");
-
-    measureBlocks (state, *engine, runner, p);
+    measureState (state, 7.0f, 1.0f, 1.0f, 16, [] (FreezeEngine& engine)
+                  { return engine.status.load() == Holding && engine.heldAmount == 1.0f; });
 }
 
 void BM_Crossfading (benchmark::State& state)
 {
-    auto engine = std::make_unique<FreezeEngine>();
-    engine->reset (sampleRate, 7.0f, 1.0f, 1.0f);
-    BlockRunner runner;
-    const Params p { 1.0f, 1.0f, 7.0f, 1.0f };
-    for (int i = 0; i < 6; ++i)
-        runner.run (*engine, p);
-
-    // A real crossfade lasts ten hops; a step too small to move heldAmount keeps every
-    // measured hop mid-fade, running both the live and the held path.
-    engine->heldStep = 1e-9f;
-
-    if (engine->heldAmount <= 0.0f || engine->heldAmount >= 1.0f)
-        state.SkipWithError ("not mid-crossfade");
-
-    measureBlocks (state, *engine, runner, p);
+    // A real crossfade lasts ten hops; once half-way, a step too small to move heldAmount
+    // keeps every measured hop mid-fade, running both the live and the held path.
+    measureState (state, 7.0f, 1.0f, 1.0f, 6, [] (FreezeEngine& engine)
+                  {
+                      engine.heldStep = 1e-9f;
+                      return engine.heldAmount > 0.0f && engine.heldAmount < 1.0f;
+                  });
 }
 
 std::vector<std::complex<float>> fftInput()
