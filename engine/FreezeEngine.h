@@ -24,10 +24,14 @@ enum EngineStatus : std::int32_t
     computation is single precision in the stated order (build with -ffp-contract=off,
     no fast-math); only the blur's running power sums and its window means use double.
 
-    Standard single-precision maths functions called: cosf, sinf (tables, rotors),
-    expf (smoothing coefficients), exp2f (pitch ratio), powf and ceilf (band table),
-    atan2f, hypotf and remainderf (capture, phase wrapping), sqrtf (blur, gain) and
-    log10f (levels).
+    Standard single-precision maths functions called (through the float overloads of
+    <cmath>): cosf and sinf (window, twiddles, held rotors; the compiler may pair them
+    into sincosf, which returns the same values), expf (smoothing coefficients), exp2f
+    (pitch ratio), powf and ceilf (band table), atan2f and hypotf (capture), remainderf
+    (phase wrapping), sqrtf (blur, transposition gain; also as the SSE square root, which
+    is correctly rounded like sqrtf) and log10f (levels). Where bins or butterflies are
+    computed several at a time, each lane performs the same IEEE operations in the same
+    order as the one-at-a-time definition, so the results are identical.
 
     Threading: processBlock and everything it calls run on the audio thread only; reset
     must never run concurrently with it. liveLevels, heldLevels and status are the only

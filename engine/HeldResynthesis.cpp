@@ -53,14 +53,17 @@ void FreezeEngine::resynthesiseHeld (float ratio, bool justCaptured)
 
         for (int k = 1; k < nyquist; ++k)
         {
+            // Source positions at or beyond the Nyquist bin read nothing; testing s rather
+            // than its integer part also keeps a non-finite position from being converted.
             const float s = static_cast<float> (k) / ratio;
-            const int i = static_cast<int> (s);
 
-            if (i >= nyquist)
+            if (! (s < static_cast<float> (nyquist)))
             {
                 target[k] = { 0.0f, 0.0f };
                 continue;
             }
+
+            const int i = static_cast<int> (s);
 
             const float f = s - static_cast<float> (i);
             const Complex lower = heldSource[i];

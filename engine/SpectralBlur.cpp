@@ -82,7 +82,7 @@ void FreezeEngine::blurBins (const Complex* in, Complex* out, int first, int end
     // go through the same operations as blurBin side by side.
     const auto [radius, frac] = radiusFor (amount);
     const int wholeFirst = std::max (first, radius + 1);
-    const int wholeEnd = std::min (end, numBins - radius - 2);
+    const int wholeEnd = std::min (end, numBins - radius - 1);
 
     for (; k < wholeFirst; ++k)
         out[k] = blurBin (in[k], k, amount);
