@@ -11,21 +11,6 @@
 
 namespace
 {
-/** One float; the fallback for the lanes below. */
-struct Scalar
-{
-    static constexpr int width = 1;
-    float v;
-
-    static Scalar load (const float* p) { return { *p }; }
-    static Scalar broadcast (float x) { return { x }; }
-    void store (float* p) const { *p = v; }
-
-    friend Scalar operator+ (Scalar a, Scalar b) { return { a.v + b.v }; }
-    friend Scalar operator- (Scalar a, Scalar b) { return { a.v - b.v }; }
-    friend Scalar operator* (Scalar a, Scalar b) { return { a.v * b.v }; }
-};
-
 #if ZADAZOR_FFT_SSE
 /** Four floats side by side; every operator is one IEEE single-precision operation per
     lane, exactly as on a lone float. */
@@ -43,7 +28,20 @@ struct Lanes
     friend Lanes operator* (Lanes a, Lanes b) { return { _mm_mul_ps (a.v, b.v) }; }
 };
 #else
-using Lanes = Scalar;
+/** One float, where four lanes are not available. */
+struct Lanes
+{
+    static constexpr int width = 1;
+    float v;
+
+    static Lanes load (const float* p) { return { *p }; }
+    static Lanes broadcast (float x) { return { x }; }
+    void store (float* p) const { *p = v; }
+
+    friend Lanes operator+ (Lanes a, Lanes b) { return { a.v + b.v }; }
+    friend Lanes operator- (Lanes a, Lanes b) { return { a.v - b.v }; }
+    friend Lanes operator* (Lanes a, Lanes b) { return { a.v * b.v }; }
+};
 #endif
 
 /** One radix-2 butterfly: with t = w b = (bRe wRe - bIm wIm, bRe wIm + bIm wRe),
@@ -143,7 +141,7 @@ void FreezeEngine::fftInPlace (bool inverse)
     }
 
     for (int start = 0; start < frameSize; start += 4)
-        stagePairAt (fftRe + start, fftIm + start, wRe + 1, wIm + 1, wRe + 2, wIm + 2, 1, 0, Scalar { sign });
+        stagePairAt (fftRe + start, fftIm + start, wRe + 1, wIm + 1, wRe + 2, wIm + 2, 1, 0, Lanes { sign });
 #endif
 
     const Lanes lanesSign = Lanes::broadcast (sign);

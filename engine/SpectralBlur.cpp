@@ -80,7 +80,9 @@ void FreezeEngine::blurBins (const Complex* in, Complex* out, int first, int end
 #if ZADAZOR_BLUR_SSE2
     // Away from the ends both windows are whole, so four bins share their divisors and
     // go through the same operations as blurBin side by side.
-    const auto [radius, frac] = radiusFor (amount);
+    const BlurRadius blurRadius = radiusFor (amount);
+    const int radius = blurRadius.whole;
+    const float frac = blurRadius.frac;
     const int wholeFirst = std::max (first, radius + 1);
     const int wholeEnd = std::min (end, numBins - radius - 1);
 
