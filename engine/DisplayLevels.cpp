@@ -21,7 +21,10 @@ constexpr float displayRangeDb = 84.0f;
 
 float bandEdge (int k)
 {
-    return std::pow (1024.0f, static_cast<float> (k) / static_cast<float> (FreezeEngine::numBands));
+    // Some compilers turn powf with a constant power-of-two base into exp2f, which rounds
+    // some band edges differently; a base read through a volatile keeps the powf call.
+    volatile float base = 1024.0f;
+    return std::pow (static_cast<float> (base), static_cast<float> (k) / static_cast<float> (FreezeEngine::numBands));
 }
 } // namespace
 

@@ -38,6 +38,8 @@ FreezeEngine::FreezeEngine()
     zero (bitReverse);
     zero (twiddles);
     zero (fftBuffer);
+    zero (fftRe);
+    zero (fftIm);
     zero (liveSpectrum);
     zero (previousSpectrum);
     zero (capturedSpectrum);
@@ -92,6 +94,19 @@ void FreezeEngine::buildTransformTables()
     {
         const float angle = (static_cast<float> (j) * -twoPi) * inverseFrameSize;
         twiddles[j] = { std::cos (angle), std::sin (angle) };
+    }
+
+    stageTwiddleRe[0] = stageTwiddleIm[0] = 0.0f;
+
+    for (int half = 1; half < frameSize; half *= 2)
+    {
+        const int stride = frameSize / (2 * half);
+
+        for (int j = 0; j < half; ++j)
+        {
+            stageTwiddleRe[half + j] = twiddles[j * stride].real();
+            stageTwiddleIm[half + j] = twiddles[j * stride].imag();
+        }
     }
 }
 

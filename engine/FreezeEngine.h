@@ -24,10 +24,14 @@ enum EngineStatus : std::int32_t
     computation is single precision in the stated order (build with -ffp-contract=off,
     no fast-math); only the blur's running power sums and its window means use double.
 
-    Standard single-precision maths functions called: cosf, sinf (tables, rotors),
-    expf (smoothing coefficients), exp2f (pitch ratio), powf and ceilf (band table),
-    atan2f, hypotf and remainderf (capture, phase wrapping), sqrtf (blur, gain) and
-    log10f (levels).
+    Standard single-precision maths functions called (through the float overloads of
+    <cmath>): cosf and sinf (window, twiddles, held rotors; the compiler may pair them
+    into sincosf, which returns the same values), expf (smoothing coefficients), exp2f
+    (pitch ratio), powf and ceilf (band table), atan2f and hypotf (capture), remainderf
+    (phase wrapping), sqrtf (blur, transposition gain; also as the SSE square root, which
+    is correctly rounded like sqrtf) and log10f (levels). Where bins or butterflies are
+    computed several at a time, each lane performs the same IEEE operations in the same
+    order as the one-at-a-time definition, so the results are identical.
 
     Threading: processBlock and everything it calls run on the audio thread only; reset
     must never run concurrently with it. liveLevels, heldLevels and status are the only
@@ -87,6 +91,10 @@ public:
     /** Moves the power of bin k toward the mean power of its neighbourhood, keeping its
         phase. powerPrefix must hold the running sums of the spectrum v comes from. */
     Complex blurBin (Complex v, int k, float amount) const;
+
+    /** blurBin for the bins first .. end - 1 of one channel's half spectrum `in`, written
+        to the same bins of `out`; bit for bit the same results, several bins at a time. */
+    void blurBins (const Complex* in, Complex* out, int first, int end, float amount) const;
 
     /** Fills powerPrefix with the running bin powers of one channel's half spectrum. */
     void fillPowerPrefix (const Complex (&spectrum)[numBins]);
@@ -158,4 +166,13 @@ public:
 private:
     void buildTransformTables();
     void buildBandTable();
+
+    // The transform runs on split real and imaginary arrays so that its butterflies
+    // vectorise; the twiddles of the stage whose butterflies span h values are stored
+    // contiguously from index h. Both are derived from fftBuffer and twiddles and
+    // change no value.
+    alignas (16) float fftRe[frameSize];
+    alignas (16) float fftIm[frameSize];
+    alignas (16) float stageTwiddleRe[frameSize];
+    alignas (16) float stageTwiddleIm[frameSize];
 };

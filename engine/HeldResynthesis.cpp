@@ -2,6 +2,7 @@
 
 #include "engine/FreezeEngine.h"
 
+#include <algorithm>
 #include <cmath>
 
 void FreezeEngine::resynthesiseHeld (float ratio, bool justCaptured)
@@ -33,13 +34,14 @@ void FreezeEngine::resynthesiseHeld (float ratio, bool justCaptured)
         heldSource[0] = { 0.0f, 0.0f };
         heldSource[nyquist] = { 0.0f, 0.0f };
 
+        if (blurHeld)
+            blurBins (capturedSpectrum[ch], heldSource, 1, nyquist, blurCurrent);
+        else
+            std::copy (capturedSpectrum[ch] + 1, capturedSpectrum[ch] + nyquist, heldSource + 1);
+
         for (int k = 1; k < nyquist; ++k)
         {
-            Complex v = capturedSpectrum[ch][k];
-
-            if (blurHeld)
-                v = blurBin (v, k, blurCurrent);
-
+            const Complex v = heldSource[k];
             const Complex rot = heldRotor[k];
             heldSource[k] = { v.real() * rot.real() - v.imag() * rot.imag(),
                               v.real() * rot.imag() + v.imag() * rot.real() };
@@ -51,14 +53,17 @@ void FreezeEngine::resynthesiseHeld (float ratio, bool justCaptured)
 
         for (int k = 1; k < nyquist; ++k)
         {
+            // Source positions at or beyond the Nyquist bin read nothing; testing s rather
+            // than its integer part also keeps a non-finite position from being converted.
             const float s = static_cast<float> (k) / ratio;
-            const int i = static_cast<int> (s);
 
-            if (i >= nyquist)
+            if (! (s < static_cast<float> (nyquist)))
             {
                 target[k] = { 0.0f, 0.0f };
                 continue;
             }
+
+            const int i = static_cast<int> (s);
 
             const float f = s - static_cast<float> (i);
             const Complex lower = heldSource[i];

@@ -1,25 +1,29 @@
 /** One STFT hop: analysis, capture, crossfade, live blur, blend and overlap-add. */
 
 #include "engine/FreezeEngine.h"
-#include "engine/BinPower.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-using zadazor::engine_detail::binPower;
-
 /** 1 / (2048 * 3): the inverse transform's gain times the summed squared windows of
     eight overlapping periodic Hann frames. */
 constexpr float synthesisScale = 0.00016276042f;
 
-/** Below this power a bin's phase is meaningless, so it is not divided by. */
-constexpr float silentPower = 1e-24f;
-
 std::complex<float> centred (std::complex<float> v, int k)
 {
     return (k & 1) != 0 ? std::complex<float> { -v.real(), -v.imag() } : v;
+}
+
+/** Calls run (ringStart, frameStart, count) for the at most two contiguous runs of ring
+    slots that hold frame positions 0 .. 2047, frame position 0 being ring slot start. */
+template <typename Run>
+void forEachRingRun (int start, Run&& run)
+{
+    const int untilWrap = FreezeEngine::frameSize - start;
+    run (start, 0, untilWrap);
+    run (0, untilWrap, start);
 }
 } // namespace
 
@@ -27,8 +31,12 @@ void FreezeEngine::processHop()
 {
     for (int ch = 0; ch < numChannels; ++ch)
     {
-        for (int n = 0; n < frameSize; ++n)
-            fftBuffer[n] = { inputRing[ch][(writePos + n) & ringMask] * window[n], 0.0f };
+        forEachRingRun (writePos, [this, ch] (int ringStart, int frameStart, int count)
+        {
+            const float* const ring = inputRing[ch] + ringStart;
+            for (int i = 0; i < count; ++i)
+                fftBuffer[frameStart + i] = { ring[i] * window[frameStart + i], 0.0f };
+        });
 
         fftInPlace (false);
 
@@ -73,22 +81,23 @@ void FreezeEngine::processHop()
 
     for (int ch = 0; ch < numChannels; ++ch)
     {
+        // The live bins are staged in fftBuffer, blurred or not, then blended in place.
         if (liveSounds)
+        {
             fillPowerPrefix (liveSpectrum[ch]);
+
+            if (blurLive)
+                blurBins (liveSpectrum[ch], fftBuffer, 0, numBins, blurCurrent);
+            else
+                std::copy (liveSpectrum[ch], liveSpectrum[ch] + numBins, fftBuffer);
+        }
 
         for (int k = 0; k < numBins; ++k)
         {
             Complex v { 0.0f, 0.0f };
 
             if (liveSounds)
-            {
-                v = liveSpectrum[ch][k];
-
-                if (blurLive)
-                    v = blurBin (v, k, blurCurrent);
-
-                v = { v.real() * (1.0f - w), v.imag() * (1.0f - w) };
-            }
+                v = { fftBuffer[k].real() * (1.0f - w), fftBuffer[k].imag() * (1.0f - w) };
 
             if (heldSounds)
             {
@@ -108,46 +117,11 @@ void FreezeEngine::processHop()
 
         fftInPlace (true);
 
-        for (int n = 0; n < frameSize; ++n)
-            outputRing[ch][(writePos + n) & ringMask] += (window[n] * fftBuffer[n].real()) * synthesisScale;
+        forEachRingRun (writePos, [this, ch] (int ringStart, int frameStart, int count)
+        {
+            float* const ring = outputRing[ch] + ringStart;
+            for (int i = 0; i < count; ++i)
+                ring[i] += (window[frameStart + i] * fftBuffer[frameStart + i].real()) * synthesisScale;
+        });
     }
-}
-
-void FreezeEngine::fillPowerPrefix (const Complex (&spectrum)[numBins])
-{
-    powerPrefix[0] = 0.0;
-
-    for (int k = 0; k < numBins; ++k)
-        powerPrefix[k + 1] = powerPrefix[k] + static_cast<double> (binPower (spectrum[k]));
-}
-
-FreezeEngine::Complex FreezeEngine::blurBin (Complex v, int k, float amount) const
-{
-    const auto windowMean = [this, k] (int radius)
-    {
-        const int lo = std::max (k - radius, 0);
-        const int hi = std::min (k + radius + 1, numBins);
-        return (powerPrefix[hi] - powerPrefix[lo]) / static_cast<double> (hi - lo);
-    };
-
-    // A fractional radius interpolates between the means of the two integer radii
-    // around it, so the blur changes smoothly with the amount.
-    const float r = amount * 17.0f + 1.0f;
-    const int radius = static_cast<int> (r);
-    const float frac = r - static_cast<float> (radius);
-
-    const double inner = windowMean (radius);
-    const double outer = windowMean (radius + 1);
-    const auto target = static_cast<float> (inner + (outer - inner) * static_cast<double> (frac));
-
-    const float p = binPower (v);
-    const float t = std::max (p + (target - p) * amount, 0.0f);
-
-    if (p > silentPower)
-    {
-        const float scale = std::sqrt (t / p);
-        return { v.real() * scale, v.imag() * scale };
-    }
-
-    return { std::sqrt (t), 0.0f };
 }

@@ -14,6 +14,10 @@ std::atomic<long> allocations { 0 };
 void* countedAllocation (std::size_t size, std::size_t alignment)
 {
     allocations.fetch_add (1, std::memory_order_relaxed);
+
+    if (alignment <= alignof (std::max_align_t))
+        return std::malloc (std::max<std::size_t> (size, 1));
+
     const std::size_t rounded = (std::max<std::size_t> (size, 1) + alignment - 1) / alignment * alignment;
     return std::aligned_alloc (alignment, rounded);
 }

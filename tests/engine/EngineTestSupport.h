@@ -123,6 +123,12 @@ inline ::testing::AssertionResult withinUlps (float actual, float expected, int 
                                          << " ulps from " << expected;
 }
 
+/** Identical bits, except that any NaN equals any other NaN. */
+inline bool sameValue (float a, float b)
+{
+    return (std::isnan (a) && std::isnan (b)) || std::memcmp (&a, &b, sizeof a) == 0;
+}
+
 inline bool sameBits (const std::vector<float>& a, const std::vector<float>& b)
 {
     return a.size() == b.size() && std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) == 0;

@@ -31,6 +31,35 @@ float maxDistance (const std::complex<float>* actual, const std::vector<std::com
     return worst;
 }
 
+/** The transform exactly as defined: in-place swaps, then per stage each twiddle with all
+    the butterflies that share it. The engine's transform must give the same bits. */
+void referenceFft (std::vector<std::complex<float>>& x, const FreezeEngine& tables, bool inverse)
+{
+    for (int k = 0; k < n; ++k)
+        if (tables.bitReverse[k] > k)
+            std::swap (x[static_cast<std::size_t> (k)], x[static_cast<std::size_t> (tables.bitReverse[k])]);
+
+    for (int len = 2; len <= n; len *= 2)
+    {
+        const int half = len / 2;
+        for (int j = 0; j < half; ++j)
+        {
+            const auto w = tables.twiddles[j * (n / len)];
+            const float wRe = w.real(), wIm = inverse ? -w.imag() : w.imag();
+            for (int i = j; i < n; i += len)
+            {
+                auto& a = x[static_cast<std::size_t> (i)];
+                auto& b = x[static_cast<std::size_t> (i + half)];
+                const float tRe = b.real() * wRe - b.imag() * wIm;
+                const float tIm = b.real() * wIm + b.imag() * wRe;
+                const std::complex<float> top { a.real() + tRe, a.imag() + tIm };
+                b = { a.real() - tRe, a.imag() - tIm };
+                a = top;
+            }
+        }
+    }
+}
+
 TEST (Fft, ImpulsesTransformToFlatSpectra)
 {
     const auto engine = std::make_unique<FreezeEngine>();
@@ -97,6 +126,37 @@ TEST_P (FftDirection, AgreesWithADirectDft)
 
     // Bins are about 37 in size here; float rounding over 11 stages stays far below this.
     EXPECT_LT (maxDistance (engine->fftBuffer, expected), 1e-4f);
+}
+
+TEST_P (FftDirection, IsBitIdenticalToTheDefiningButterflyOrder)
+{
+    const bool inverse = GetParam();
+    const auto engine = std::make_unique<FreezeEngine>();
+
+    // Random data, extreme magnitudes, signed zeros and non-finite values all have to
+    // come out of the same operations in the same order (NaN signs carry no meaning).
+    auto input = randomFrame (15, false);
+    input[3] = { -0.0f, 0.0f };
+    input[700] = { 1e30f, -1e-30f };
+    input[701] = { 0.0f, -0.0f };
+    auto special = input;
+    special[1000] = { std::numeric_limits<float>::infinity(), 1.0f };
+    special[1001] = { 0.0f, std::numeric_limits<float>::quiet_NaN() };
+
+    for (const auto& frame : { input, special })
+    {
+        auto expected = frame;
+        referenceFft (expected, *engine, inverse);
+        load (*engine, frame);
+        engine->fftInPlace (inverse);
+        for (int k = 0; k < n; ++k)
+        {
+            const auto e = expected[static_cast<std::size_t> (k)];
+            const auto a = engine->fftBuffer[k];
+            ASSERT_TRUE (sameValue (a.real(), e.real()) && sameValue (a.imag(), e.imag()))
+                << "bin " << k << ": " << a << " vs " << e;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (ForwardAndInverse, FftDirection, ::testing::Bool());

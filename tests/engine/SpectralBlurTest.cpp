@@ -108,6 +108,46 @@ TEST (SpectralBlur, BinWithoutUsablePhaseBecomesRealAndPositive)
     }
 }
 
+class BlurRuns : public ::testing::TestWithParam<float>
+{
+};
+
+TEST_P (BlurRuns, MatchBinByBinBlurBitForBit)
+{
+    const float amount = GetParam();
+    const auto engine = std::make_unique<FreezeEngine>();
+    loadRandomSpectrum (*engine, 23);
+
+    // Silent, barely audible, negative-zero and enormous bins exercise every branch.
+    auto& spectrum = engine->liveSpectrum[0];
+    spectrum[40] = { 0.0f, 0.0f };
+    spectrum[41] = { -0.0f, 0.0f };
+    spectrum[42] = { 1e-13f, -1e-13f };
+    spectrum[43] = { 0.0f, 0.0f };
+    spectrum[600] = { 3e18f, -1e18f };
+    engine->fillPowerPrefix (spectrum);
+
+    Complex blurred[bins];
+    engine->blurBins (spectrum, blurred, 0, bins, amount);
+
+    for (int k = 0; k < bins; ++k)
+    {
+        const Complex expected = engine->blurBin (spectrum[k], k, amount);
+        ASSERT_TRUE (sameValue (blurred[k].real(), expected.real()) && sameValue (blurred[k].imag(), expected.imag()))
+            << "bin " << k << ": " << blurred[k] << " vs " << expected;
+    }
+
+    // A run that starts and ends mid-spectrum leaves the bins outside it alone.
+    Complex partial[bins] {};
+    engine->blurBins (spectrum, partial, 1, bins - 1, amount);
+    EXPECT_EQ (partial[0], Complex {});
+    EXPECT_EQ (partial[bins - 1], Complex {});
+    EXPECT_EQ (partial[1], blurred[1]);
+    EXPECT_EQ (partial[bins - 2], blurred[bins - 2]);
+}
+
+INSTANTIATE_TEST_SUITE_P (Amounts, BlurRuns, ::testing::Values (0.0001f, 0.123f, 0.5f, 0.97f, 1.0f));
+
 TEST (SpectralBlur, AmountBelowThresholdLeavesTheLivePathUntouched)
 {
     const auto input = noise (8192, 22);
