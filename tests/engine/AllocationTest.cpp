@@ -3,64 +3,22 @@
 
 #include "EngineTestSupport.h"
 
+#include "support/AllocationCounter.h"
+
 #include <array>
-#include <atomic>
-#include <new>
-
-namespace
-{
-std::atomic<long> allocations { 0 };
-
-void* countedAllocation (std::size_t size, std::size_t alignment)
-{
-    allocations.fetch_add (1, std::memory_order_relaxed);
-
-    if (alignment <= alignof (std::max_align_t))
-        return std::malloc (std::max<std::size_t> (size, 1));
-
-    const std::size_t rounded = (std::max<std::size_t> (size, 1) + alignment - 1) / alignment * alignment;
-    return std::aligned_alloc (alignment, rounded);
-}
-} // namespace
-
-void* operator new (std::size_t size)
-{
-    if (void* p = countedAllocation (size, alignof (std::max_align_t)))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* operator new[] (std::size_t size) { return operator new (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return countedAllocation (size, alignof (std::max_align_t)); }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return countedAllocation (size, alignof (std::max_align_t)); }
-
-void* operator new (std::size_t size, std::align_val_t alignment)
-{
-    if (void* p = countedAllocation (size, static_cast<std::size_t> (alignment)))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* operator new[] (std::size_t size, std::align_val_t alignment) { return operator new (size, alignment); }
-
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
 
 namespace
 {
 using namespace engine_test;
 
-TEST (RealTimeSafety, ProcessBlockNeverAllocatesInAnyState)
+TEST (EngineRealTimeSafety, ProcessBlockNeverAllocatesInAnyState)
 {
-    const long atStart = allocations.load();
-    const auto engine = makeEngine (48000.0, 7.0f, 0.0f, 1.0f);
-    ASSERT_GT (allocations.load(), atStart) << "the counter sees the engine's own allocation";
+    std::unique_ptr<FreezeEngine> engine;
+    {
+        const AllocationCounter::Scope construction;
+        engine = makeEngine (48000.0, 7.0f, 0.0f, 1.0f);
+        ASSERT_GT (construction.allocations(), 0u) << "the counter sees the engine's own allocation";
+    }
     auto signal = noise (512, 61);
 
     struct Phase
@@ -80,20 +38,21 @@ TEST (RealTimeSafety, ProcessBlockNeverAllocatesInAnyState)
 
     std::array<bool, 4> seen {};
     ScopedFlushDenormals ftz;
-    const long before = allocations.load();
+    std::size_t during = 0;
 
     for (const auto& phase : phases)
     {
         for (int b = 0; b < phase.blocks; ++b)
         {
             const auto& p = phase.params;
+            const AllocationCounter::Scope scope;
             engine->processBlock (signal.left.data(), signal.right.data(), 512, p.mix, p.blur, p.shift, p.freeze);
+            during += scope.allocations();
             seen[static_cast<std::size_t> (engine->status.load())] = true;
         }
     }
 
-    const long during = allocations.load() - before;
-    EXPECT_EQ (during, 0);
+    EXPECT_EQ (during, 0u);
     EXPECT_EQ (seen, (std::array<bool, 4> { true, true, true, true })) << "every status was reached";
 }
 } // namespace
