@@ -2,6 +2,7 @@
 
 #include "plugin/ParameterIds.h"
 
+#include <cmath>
 #include <limits>
 
 ZadazorKeep::ZadazorKeep()
@@ -85,7 +86,20 @@ void ZadazorKeep::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
         return;
 
-    parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    auto state = juce::ValueTree::fromXml (*xml);
+
+    // A value that is not a finite number would reach the audio thread as NaN and poison
+    // the smoothed parameters until the next reset; such a parameter keeps its value.
+    for (auto child : state)
+    {
+        const auto& value = child.getProperty ("value");
+        auto* current = parameters.getRawParameterValue (child.getProperty ("id").toString());
+
+        if (current != nullptr && ! value.isVoid() && ! std::isfinite (static_cast<double> (value)))
+            child.setProperty ("value", current->load(), nullptr);
+    }
+
+    parameters.replaceState (state);
 }
 
 bool ZadazorKeep::isBusesLayoutSupported (const BusesLayout& layouts) const

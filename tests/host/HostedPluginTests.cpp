@@ -67,13 +67,20 @@ TEST (HostedPlugin, ShowsFourParametersAndTheClientsBypass)
     auto plugin = HostedPlugin::create();
     ASSERT_NE (plugin, nullptr);
 
+    // A host files automation under the VST3 parameter ID: the hash of the plug-in's own
+    // ID, and 'byps' for the bypass that the VST3 client adds.
+    const auto vstId = [] (const char* id) { return juce::String (juce::String (id).hashCode() & 0x7fffffff); };
+
     struct Expected
     {
         const char* name;
         const char* text;
+        juce::String vstParameterId;
     };
     const Expected expected[] = {
-        { "Freeze", "Off" }, { "Shift", "0.0 st" }, { "Blur", "24%" }, { "Mix", "35%" }, { "Bypass", "Off" },
+        { "Freeze", "Off", vstId ("freeze") }, { "Shift", "0.0 st", vstId ("shift") },
+        { "Blur", "24%", vstId ("blur") },     { "Mix", "35%", vstId ("gain") },
+        { "Bypass", "Off", juce::String (0x62797073) },
     };
 
     const auto& params = plugin->getParameters();
@@ -85,6 +92,9 @@ TEST (HostedPlugin, ShowsFourParametersAndTheClientsBypass)
         EXPECT_EQ (params[i]->getName (100), expected[i].name);
         EXPECT_EQ (params[i]->getCurrentValueAsText(), expected[i].text);
         EXPECT_TRUE (params[i]->getLabel().isEmpty());
+        EXPECT_EQ (dynamic_cast<juce::HostedAudioProcessorParameter*> (params[i])->getParameterID(),
+                   expected[i].vstParameterId);
+        EXPECT_TRUE (params[i]->isAutomatable());
     }
 
     EXPECT_EQ (plugin->getBypassParameter(), params[4]);

@@ -133,18 +133,18 @@ TEST (Processor, ResetsTheEngineForTheLastPreparedRateWithCurrentParameters)
     processor->reset();
     EXPECT_FLOAT_EQ (processor->engine.heldStep, crossfadeStepAt (48000.0f));
     EXPECT_NEAR (processor->engine.heldStep, 0.106667f, 1.0e-6f);
-    EXPECT_EQ (processor->engine.shiftCurrent, 3.0f);
+    EXPECT_EQ (processor->engine.shiftCurrent, plainValue (*processor, "shift"));
 
     setPlainValue (*processor, "blur", 0.5f);
     processor->prepareToPlay (44100.0, 512);
     EXPECT_NEAR (processor->engine.heldStep, 0.116100f, 1.0e-6f);
-    EXPECT_EQ (processor->engine.blurCurrent, 0.5f);
+    EXPECT_EQ (processor->engine.blurCurrent, plainValue (*processor, "blur"));
     EXPECT_EQ (processor->sampleRate, 44100.0);
 
     setPlainValue (*processor, "gain", 0.75f);
     processor->reset();
     EXPECT_NEAR (processor->engine.heldStep, 0.116100f, 1.0e-6f);
-    EXPECT_EQ (processor->engine.mixCurrent, 0.75f);
-    EXPECT_EQ (processor->engine.shiftCurrent, 3.0f);
+    EXPECT_EQ (processor->engine.mixCurrent, plainValue (*processor, "gain"));
+    EXPECT_EQ (processor->engine.shiftCurrent, plainValue (*processor, "shift"));
 }
 } // namespace

@@ -140,6 +140,32 @@ TEST (SavedState, MatchesParametersByIdNotPosition)
     expectValues (*processor, { 1.0f, 5.0f, 0.125f, 0.75f });
 }
 
+TEST (SavedState, ValuesThatAreNotFiniteNumbersLeaveTheirParameterAlone)
+{
+    auto processor = makeProcessor();
+    setValues (*processor, { 1.0f, 2.0f, 0.3f, 0.4f });
+
+    juce::XmlElement xml ("CreatedState");
+    const std::pair<const char*, const char*> entries[] = {
+        { "freeze", "nan" }, { "shift", "inf" }, { "blur", "-inf" }, { "gain", "0.625" }
+    };
+    for (const auto& [id, value] : entries)
+    {
+        auto* param = xml.createNewChildElement ("PARAM");
+        param->setAttribute ("id", id);
+        param->setAttribute ("value", value);
+    }
+
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (xml, block);
+    processor->setStateInformation (block.getData(), int (block.getSize()));
+    expectValues (*processor, { 1.0f, 2.0f, 0.3f, 0.625f });
+
+    const auto saved = juce::parseXML (xmlTextOf (stateOf (*processor)));
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (saved->getNumChildElements(), 4);
+}
+
 TEST (SavedState, UnusableBytesChangeNothing)
 {
     auto reference = makeProcessor();

@@ -1,0 +1,50 @@
+/** Sample streaming through the rings, dry/wet mixing and hop scheduling. */
+
+#include "engine/FreezeEngine.h"
+
+void FreezeEngine::processBlock (float* left, float* right, int numSamples,
+                                 float mix, float blur, float shift, float freeze)
+{
+    // Only an edge of the switch arms or disarms a capture; a switch that stays on
+    // after a capture keeps holding.
+    const bool on = freeze >= 0.5f;
+
+    if (on != freezeOn)
+    {
+        freezeOn = on;
+        capturePending = on;
+        const EngineStatus next = on ? WaitingForFrame : (heldAmount > 0.0f ? Releasing : Ready);
+        status.store (next, std::memory_order_relaxed);
+    }
+
+    shiftTarget = shift;
+    blurTarget = blur;
+    mixTarget = mix;
+
+    float* const channels[numChannels] = { left, right };
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        mixCurrent = mixCurrent + (mixTarget - mixCurrent) * mixCoeff;
+        const int p = writePos;
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            // The dry sample left the ring exactly one frame ago, which keeps it aligned
+            // with the wet path's latency.
+            const float dry = inputRing[ch][p];
+            const float wet = outputRing[ch][p];
+            inputRing[ch][p] = channels[ch][i];
+            outputRing[ch][p] = 0.0f;
+            channels[ch][i] = dry + (wet - dry) * mixCurrent;
+        }
+
+        writePos = (writePos + 1) & ringMask;
+
+        if (filled < frameSize)
+            ++filled;
+
+        if ((writePos & (hopSize - 1)) == 0)
+            processHop();
+    }
+}

@@ -1,0 +1,75 @@
+/** Display band table (11 bands per octave from bin 1 to bin 1024) and band levels. */
+
+#include "engine/FreezeEngine.h"
+#include "engine/BinPower.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+using zadazor::engine_detail::binPower;
+
+/** 2^-18: a full-scale bin-centred sine has a power of 512^2 = 2^18 per channel. */
+constexpr float fullScalePower = 3.814697265625e-6f;
+
+/** -100 dB; keeps the logarithm finite for silent bands. */
+constexpr float levelFloor = 1e-10f;
+
+/** dB range shown: -84 dB reads 0, 0 dB reads 1. */
+constexpr float displayRangeDb = 84.0f;
+
+float bandEdge (int k)
+{
+    // Some compilers turn powf with a constant power-of-two base into exp2f, which rounds
+    // some band edges differently; a base read through a volatile keeps the powf call.
+    volatile float base = 1024.0f;
+    return std::pow (static_cast<float> (base), static_cast<float> (k) / static_cast<float> (FreezeEngine::numBands));
+}
+} // namespace
+
+void FreezeEngine::buildBandTable()
+{
+    constexpr int nyquist = numBins - 1;
+
+    for (int k = 0; k < numBands; ++k)
+    {
+        const int start = std::clamp (static_cast<int> (bandEdge (k)), 1, nyquist);
+        int end = static_cast<int> (std::ceil (bandEdge (k + 1))) + 1;
+
+        if (end > numBins)
+            end = numBins;
+        else if (end < start + 1)
+            end = start + 1;
+
+        bandStart[k] = start;
+        bandEnd[k] = end;
+    }
+}
+
+void FreezeEngine::computeLevels (const StereoSpectrum& spectrum, std::atomic<float>* levels) const
+{
+    for (int k = 0; k < numBands; ++k)
+    {
+        // The loudest bin, not the sum, so that a band's width does not change its level.
+        // A NaN power fails the comparison and never becomes the maximum.
+        float m = 0.0f;
+
+        for (int b = bandStart[k]; b < bandEnd[k]; ++b)
+        {
+            const Complex l = spectrum[0][b];
+            const Complex r = spectrum[1][b];
+            const float p = 0.5f * (binPower (l) + binPower (r));
+            if (p > m)
+                m = p;
+        }
+
+        float v = m * fullScalePower;
+
+        if (v < levelFloor)
+            v = levelFloor;
+
+        const float level = (10.0f * std::log10 (v) + displayRangeDb) / displayRangeDb;
+        levels[k].store (std::clamp (level, 0.0f, 1.0f), std::memory_order_relaxed);
+    }
+}

@@ -1,0 +1,136 @@
+#pragma once
+
+/** Shared helpers of the engine tests: FP mode, engine creation, signals, streaming. */
+
+#include "engine/FreezeEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include <xmmintrin.h>
+
+namespace engine_test
+{
+/** Flush-to-zero and denormals-are-zero for a scope, as the processor sets them around
+    every block. */
+class ScopedFlushDenormals
+{
+public:
+    ScopedFlushDenormals() : saved (_mm_getcsr()) { _mm_setcsr (saved | 0x8040u); }
+    ~ScopedFlushDenormals() { _mm_setcsr (saved); }
+    ScopedFlushDenormals (const ScopedFlushDenormals&) = delete;
+    ScopedFlushDenormals& operator= (const ScopedFlushDenormals&) = delete;
+
+private:
+    unsigned int saved;
+};
+
+/** The engine is large (a few hundred kB), so tests keep it on the heap. */
+inline std::unique_ptr<FreezeEngine> makeEngine (double sampleRate = 48000.0,
+                                                float shift = 0.0f, float blur = 0.0f, float mix = 1.0f)
+{
+    auto engine = std::make_unique<FreezeEngine>();
+    engine->reset (sampleRate, shift, blur, mix);
+    return engine;
+}
+
+constexpr double pi = 3.14159265358979323846;
+
+struct Params
+{
+    float mix = 1.0f;
+    float blur = 0.0f;
+    float shift = 0.0f;
+    float freeze = 0.0f;
+};
+
+struct Stereo
+{
+    std::vector<float> left, right;
+
+    explicit Stereo (std::size_t n = 0) : left (n), right (n) {}
+    std::size_t size() const { return left.size(); }
+};
+
+inline Stereo noise (std::size_t n, std::uint32_t seed, float amplitude = 1.0f)
+{
+    std::mt19937 rng (seed);
+    std::uniform_real_distribution<float> dist (-amplitude, amplitude);
+    Stereo s (n);
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        s.left[i] = dist (rng);
+        s.right[i] = dist (rng);
+    }
+    return s;
+}
+
+/** A sine in both channels at a frequency given in bins (bin b = b / 2048 cycles per sample). */
+inline Stereo sine (std::size_t n, double bin, float amplitude = 1.0f, std::size_t start = 0)
+{
+    Stereo s (n);
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const auto t = static_cast<double> (start + i);
+        s.left[i] = s.right[i] = static_cast<float> (amplitude * std::sin (2.0 * pi * bin * t / 2048.0));
+    }
+    return s;
+}
+
+/** Streams the whole signal in place, in blocks of the given size. */
+inline void stream (FreezeEngine& engine, Stereo& s, int blockSize, Params p = {})
+{
+    ScopedFlushDenormals ftz;
+    const auto total = static_cast<int> (s.size());
+    for (int pos = 0; pos < total; pos += blockSize)
+    {
+        const int n = std::min (blockSize, total - pos);
+        engine.processBlock (s.left.data() + pos, s.right.data() + pos, n, p.mix, p.blur, p.shift, p.freeze);
+    }
+}
+
+/** Streams n samples of silence. */
+inline void streamSilence (FreezeEngine& engine, int n, Params p = {}, int blockSize = 256)
+{
+    Stereo s (static_cast<std::size_t> (n));
+    stream (engine, s, blockSize, p);
+}
+
+/** Distance in units in the last place between two finite floats. */
+inline std::int64_t ulpDistance (float a, float b)
+{
+    const auto ordered = [] (float x)
+    {
+        std::int32_t i;
+        std::memcpy (&i, &x, sizeof i);
+        return i < 0 ? std::int64_t { INT32_MIN } - i : std::int64_t { i };
+    };
+    return std::llabs (ordered (a) - ordered (b));
+}
+
+inline ::testing::AssertionResult withinUlps (float actual, float expected, int ulps = 4)
+{
+    if (ulpDistance (actual, expected) <= ulps)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << actual << " is " << ulpDistance (actual, expected)
+                                         << " ulps from " << expected;
+}
+
+/** Identical bits, except that any NaN equals any other NaN. */
+inline bool sameValue (float a, float b)
+{
+    return (std::isnan (a) && std::isnan (b)) || std::memcmp (&a, &b, sizeof a) == 0;
+}
+
+inline bool sameBits (const std::vector<float>& a, const std::vector<float>& b)
+{
+    return a.size() == b.size() && std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) == 0;
+}
+} // namespace engine_test

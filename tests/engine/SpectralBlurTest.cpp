@@ -1,0 +1,167 @@
+/** Spectral blur: window means cut off at the band edges, fractional radii, the amount
+    threshold and bins without usable phase. */
+
+#include "EngineTestSupport.h"
+
+using namespace engine_test;
+
+namespace
+{
+using Complex = std::complex<float>;
+constexpr int bins = FreezeEngine::numBins;
+
+float power (Complex v)
+{
+    return v.real() * v.real() + v.imag() * v.imag();
+}
+
+/** Loads a spectrum of random magnitudes spanning 60 dB and random phases. */
+void loadRandomSpectrum (FreezeEngine& engine, std::uint32_t seed)
+{
+    std::mt19937 rng (seed);
+    std::uniform_real_distribution<float> db (-60.0f, 0.0f);
+    std::uniform_real_distribution<float> phase (-3.14159f, 3.14159f);
+    for (auto& v : engine.liveSpectrum[0])
+        v = std::polar (100.0f * std::pow (10.0f, db (rng) / 20.0f), phase (rng));
+    engine.fillPowerPrefix (engine.liveSpectrum[0]);
+}
+
+double meanPower (const FreezeEngine& engine, int first, int last)
+{
+    double sum = 0.0;
+    for (int b = first; b <= last; ++b)
+        sum += power (engine.liveSpectrum[0][b]);
+    return sum / (last - first + 1);
+}
+
+struct BlurCase
+{
+    int k;
+    float amount;
+    int innerFirst, innerLast, outerFirst, outerLast;
+    float frac;
+};
+
+class BlurWindows : public ::testing::TestWithParam<BlurCase>
+{
+};
+
+TEST_P (BlurWindows, PowerMovesTowardTheWindowMeanKeepingThePhase)
+{
+    const auto c = GetParam();
+    const auto engine = std::make_unique<FreezeEngine>();
+    loadRandomSpectrum (*engine, 21);
+
+    const Complex v = engine->liveSpectrum[0][c.k];
+    const double inner = meanPower (*engine, c.innerFirst, c.innerLast);
+    const double outer = meanPower (*engine, c.outerFirst, c.outerLast);
+    const double target = inner + (outer - inner) * c.frac;
+    const double expected = power (v) + (target - power (v)) * c.amount;
+
+    const Complex blurred = engine->blurBin (v, c.k, c.amount);
+    EXPECT_NEAR (power (blurred), expected, 2e-6 * expected);
+    EXPECT_NEAR (std::arg (blurred), std::arg (v), 1e-6f);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Cases, BlurWindows,
+    ::testing::Values (BlurCase { 512, 1.0f, 494, 530, 494, 530, 0.0f },       // radius 18 at full blur
+                       BlurCase { 0, 1.0f, 0, 18, 0, 18, 0.0f },               // cut off at DC
+                       BlurCase { 18, 1.0f, 0, 36, 0, 36, 0.0f },
+                       BlurCase { 1024, 1.0f, 1006, 1024, 1006, 1024, 0.0f },  // cut off at Nyquist
+                       BlurCase { 0, 0.5f, 0, 9, 0, 10, 0.5f },                // radius 9.5
+                       BlurCase { 3, 0.5f, 0, 12, 0, 13, 0.5f },
+                       BlurCase { 1024, 0.5f, 1015, 1024, 1014, 1024, 0.5f },
+                       BlurCase { 700, 0.5f, 691, 709, 690, 710, 0.5f },
+                       BlurCase { 700, 0.0001f, 699, 701, 698, 702, 0.0017f })); // threshold: r = 1.0017
+
+TEST (SpectralBlur, ThresholdAmountMovesTheSmallestStep)
+{
+    // Unit powers around a bin of power 4: the 3-bin mean is 2 and the 5-bin mean 1.6.
+    const auto engine = std::make_unique<FreezeEngine>();
+    for (auto& v : engine->liveSpectrum[0])
+        v = { 1.0f, 0.0f };
+    engine->liveSpectrum[0][400] = { 1.2f, 1.6f };
+    engine->fillPowerPrefix (engine->liveSpectrum[0]);
+
+    const Complex blurred = engine->blurBin (engine->liveSpectrum[0][400], 400, 0.0001f);
+    const double target = 2.0 + (1.6 - 2.0) * 0.0017;
+    EXPECT_NEAR (power (blurred), 4.0 + (target - 4.0) * 0.0001, 1e-6);
+    EXPECT_TRUE (withinUlps (blurred.imag() / blurred.real(), 1.6f / 1.2f));
+}
+
+TEST (SpectralBlur, BinWithoutUsablePhaseBecomesRealAndPositive)
+{
+    const auto engine = std::make_unique<FreezeEngine>();
+    for (auto& v : engine->liveSpectrum[0])
+        v = { 0.0f, 3.0f };
+
+    // Silent, and so quiet (power 2e-26) that its phase is not trusted.
+    for (const Complex quiet : { Complex { 0.0f, 0.0f }, Complex { -1e-13f, -1e-13f } })
+    {
+        engine->liveSpectrum[0][300] = quiet;
+        engine->fillPowerPrefix (engine->liveSpectrum[0]);
+
+        const Complex blurred = engine->blurBin (quiet, 300, 1.0f);
+        EXPECT_EQ (blurred.imag(), 0.0f);
+        EXPECT_NEAR (blurred.real(), std::sqrt (9.0f * 36.0f / 37.0f), 1e-5f);
+    }
+}
+
+class BlurRuns : public ::testing::TestWithParam<float>
+{
+};
+
+TEST_P (BlurRuns, MatchBinByBinBlurBitForBit)
+{
+    const float amount = GetParam();
+    const auto engine = std::make_unique<FreezeEngine>();
+    loadRandomSpectrum (*engine, 23);
+
+    // Silent, barely audible, negative-zero and enormous bins exercise every branch.
+    auto& spectrum = engine->liveSpectrum[0];
+    spectrum[40] = { 0.0f, 0.0f };
+    spectrum[41] = { -0.0f, 0.0f };
+    spectrum[42] = { 1e-13f, -1e-13f };
+    spectrum[43] = { 0.0f, 0.0f };
+    spectrum[600] = { 3e18f, -1e18f };
+    engine->fillPowerPrefix (spectrum);
+
+    Complex blurred[bins];
+    engine->blurBins (spectrum, blurred, 0, bins, amount);
+
+    for (int k = 0; k < bins; ++k)
+    {
+        const Complex expected = engine->blurBin (spectrum[k], k, amount);
+        ASSERT_TRUE (sameValue (blurred[k].real(), expected.real()) && sameValue (blurred[k].imag(), expected.imag()))
+            << "bin " << k << ": " << blurred[k] << " vs " << expected;
+    }
+
+    // A run that starts and ends mid-spectrum leaves the bins outside it alone.
+    Complex partial[bins] {};
+    engine->blurBins (spectrum, partial, 1, bins - 1, amount);
+    EXPECT_EQ (partial[0], Complex {});
+    EXPECT_EQ (partial[bins - 1], Complex {});
+    EXPECT_EQ (partial[1], blurred[1]);
+    EXPECT_EQ (partial[bins - 2], blurred[bins - 2]);
+}
+
+INSTANTIATE_TEST_SUITE_P (Amounts, BlurRuns, ::testing::Values (0.0001f, 0.123f, 0.5f, 0.97f, 1.0f));
+
+TEST (SpectralBlur, AmountBelowThresholdLeavesTheLivePathUntouched)
+{
+    const auto input = noise (8192, 22);
+
+    const auto outputFor = [&input] (float blur)
+    {
+        const auto engine = makeEngine (48000.0, 0.0f, blur, 1.0f);
+        auto output = input;
+        stream (*engine, output, 512, { 1.0f, blur, 0.0f, 0.0f });
+        return output;
+    };
+
+    const auto unblurred = outputFor (0.0f);
+    EXPECT_TRUE (sameBits (outputFor (0.0000999f).left, unblurred.left));
+    EXPECT_FALSE (sameBits (outputFor (0.0001f).left, unblurred.left));
+}
+} // namespace

@@ -1,0 +1,88 @@
+// Proves that the processor's audio callback never touches the heap, through every state
+// of the freeze, with parameters changed between blocks the way a host automates them.
+#include "plugin/ZadazorKeep.h"
+#include "support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+
+namespace
+{
+struct Settings
+{
+    float freeze, shift, blur, mix;
+};
+
+void apply (ZadazorKeep& processor, Settings s)
+{
+    const std::pair<const char*, float> values[] = {
+        { "freeze", s.freeze }, { "shift", s.shift }, { "blur", s.blur }, { "gain", s.mix }
+    };
+    for (const auto& [id, value] : values)
+    {
+        auto* parameter = processor.parameters.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+}
+
+TEST (RealTimeSafety, ProcessBlockAllocatesNothingInAnyState)
+{
+    auto processor = std::make_unique<ZadazorKeep>();
+    processor->prepareToPlay (48000.0, 512);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    midi.ensureSize (64);
+
+    struct Phase
+    {
+        int blocks;
+        Settings settings;
+    };
+
+    // Waiting for the ring to fill, live with and without blur, capture and holding with
+    // blur and shift, releasing back to live.
+    const Phase phases[] = {
+        { 1, { 1.0f, 7.0f, 1.0f, 1.0f } },
+        { 2, { 0.0f, 0.0f, 1.0f, 0.5f } },
+        { 1, { 0.0f, 0.0f, 0.0f, 1.0f } },
+        { 12, { 1.0f, 7.0f, 1.0f, 1.0f } },
+        { 6, { 1.0f, -5.0f, 0.3f, 0.8f } },
+        { 12, { 0.0f, 0.0f, 0.0f, 1.0f } },
+    };
+
+    std::array<bool, 4> seen {};
+    std::size_t allocations = 0;
+    int sample = 0;
+
+    for (const auto& phase : phases)
+    {
+        apply (*processor, phase.settings);
+
+        for (int b = 0; b < phase.blocks; ++b)
+        {
+            for (int i = 0; i < buffer.getNumSamples(); ++i, ++sample)
+            {
+                buffer.setSample (0, i, 0.5f * std::sin (0.031f * float (sample)));
+                buffer.setSample (1, i, 0.4f * std::sin (0.057f * float (sample)));
+            }
+
+            midi.addEvent (juce::MidiMessage::noteOn (1, 64, 0.8f), 5);
+
+            {
+                const AllocationCounter::Scope scope;
+                processor->processBlock (buffer, midi);
+                allocations += scope.allocations();
+            }
+
+            seen[size_t (processor->engine.status.load())] = true;
+        }
+    }
+
+    EXPECT_EQ (allocations, 0u);
+    EXPECT_EQ (seen, (std::array<bool, 4> { true, true, true, true })) << "every engine state was reached";
+}
+} // namespace

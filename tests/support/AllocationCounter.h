@@ -1,0 +1,23 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+
+/** Counts every use of the global allocation functions while a scope is open. The
+    replacement operators live in AllocationCounter.cpp, so only the test binary that
+    links it is affected. */
+namespace AllocationCounter
+{
+std::size_t count();
+
+class Scope
+{
+public:
+    Scope();
+    ~Scope();
+    std::size_t allocations() const;
+
+private:
+    std::size_t start;
+};
+} // namespace AllocationCounter
