@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what building, testing and the demo need on Debian 12 (run as root).
+# Installs what building, testing and the demo need on Debian 12 (run as root), and any further
+# packages named as arguments.
 set -euo pipefail
 
 packages=(
@@ -9,6 +10,7 @@ packages=(
     xvfb xauth
     sox espeak-ng
     libflac-dev libvorbis-dev libogg-dev
+    "$@"
 )
 
 missing=()

@@ -1,0 +1,647 @@
+// A VST3 host built on the SDK's interface headers alone (no JUCE, no display), so that the same
+// source drives a module on Linux and, cross-compiled, a Windows module under Wine. It prints
+// what a host learns from the module and writes processed audio, for comparison between builds.
+//
+//   zadazor-vst3host describe <bundle>
+//   zadazor-vst3host process <bundle> <input.f32> <output.f32> [--rate HZ] [--block N] [--set NAME=VALUE[@SAMPLE]]...
+//   zadazor-vst3host state <bundle> [--set NAME=VALUE]...
+//
+// Audio files are raw interleaved stereo 32-bit floats. NAME is a parameter's title and VALUE its
+// normalised value; a change with @SAMPLE reaches the plug-in with the block holding that sample.
+
+#include "HostServices.h"
+#include "RawAudio.h"
+#include "Vst3Module.h"
+
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/ivstmessage.h"
+#include "pluginterfaces/vst/ivstunits.h"
+#include "public.sdk/source/common/memorystream.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+ #include <windows.h>
+#endif
+
+using namespace Steinberg;
+
+namespace
+{
+
+using vst3host::readSamples;
+using vst3host::toUtf8;
+using vst3host::writeSamples;
+
+constexpr double describedSampleRate = 48000.0;
+constexpr int32 describedBlockSize = 512;
+constexpr int numChannels = 2;
+
+struct ParameterSetting
+{
+    std::string name;
+    double value = 0.0;
+    long long sample = 0;
+};
+
+struct Options
+{
+    std::vector<std::string> positional;
+    std::vector<ParameterSetting> settings;
+    double sampleRate = describedSampleRate;
+    int32 blockSize = describedBlockSize;
+};
+
+std::string hex (const void* data, std::size_t size)
+{
+    std::string result;
+    char digits[3];
+
+    for (std::size_t i = 0; i < size; ++i)
+    {
+        std::snprintf (digits, sizeof (digits), "%02X", static_cast<const unsigned char*> (data)[i]);
+        result += digits;
+    }
+
+    return result;
+}
+
+// The class ID as the SDK writes it on every platform: its four 32-bit words, most significant
+// byte first. The bytes behind it are laid out per platform (COM order on Windows).
+std::string classIdWords (const TUID id)
+{
+    char text[33];
+    FUID::fromTUID (id).toString (text);
+    return text;
+}
+
+std::string printable (const char* data, std::size_t size)
+{
+    std::string result;
+    char escaped[5];
+
+    for (std::size_t i = 0; i < size; ++i)
+    {
+        const auto byte = static_cast<unsigned char> (data[i]);
+
+        if (byte >= 0x20 && byte < 0x7f && byte != '\\')
+        {
+            result += static_cast<char> (byte);
+        }
+        else
+        {
+            std::snprintf (escaped, sizeof (escaped), "\\x%02X", byte);
+            result += escaped;
+        }
+    }
+
+    return result;
+}
+
+void check (tresult result, const char* what)
+{
+    if (result != kResultOk)
+        throw std::runtime_error (std::string (what) + " failed with result " + std::to_string (result));
+}
+
+//==============================================================================
+// One instance of the plug-in's processor component and its edit controller, connected to each
+// other and initialised as a host does before use.
+class PluginInstance
+{
+public:
+    PluginInstance (IPluginFactory& factory, FUnknown* hostContext)
+    {
+        const auto count = factory.countClasses();
+
+        for (int32 i = 0; i < count && component == nullptr; ++i)
+        {
+            PClassInfo info {};
+
+            if (factory.getClassInfo (i, &info) == kResultOk && std::strcmp (info.category, kVstAudioEffectClass) == 0)
+                component = create<Vst::IComponent> (factory, info.cid);
+        }
+
+        if (component == nullptr)
+            throw std::runtime_error ("the factory makes no audio processor component");
+
+        check (component->initialize (hostContext), "IComponent::initialize");
+        processor = FUnknownPtr<Vst::IAudioProcessor> (component);
+
+        if (processor == nullptr)
+            throw std::runtime_error ("the component is no IAudioProcessor");
+
+        TUID controllerId;
+        check (component->getControllerClassId (controllerId), "IComponent::getControllerClassId");
+        controller = create<Vst::IEditController> (factory, controllerId);
+
+        if (controller == nullptr)
+            throw std::runtime_error ("the factory makes no edit controller");
+
+        check (controller->initialize (hostContext), "IEditController::initialize");
+
+        componentConnection = FUnknownPtr<Vst::IConnectionPoint> (component);
+        controllerConnection = FUnknownPtr<Vst::IConnectionPoint> (controller);
+
+        if (componentConnection != nullptr && controllerConnection != nullptr)
+        {
+            componentConnection->connect (controllerConnection);
+            controllerConnection->connect (componentConnection);
+        }
+
+        MemoryStream state;
+        check (component->getState (&state), "IComponent::getState");
+        state.seek (0, IBStream::kIBSeekSet, nullptr);
+        controller->setComponentState (&state);
+    }
+
+    ~PluginInstance()
+    {
+        if (componentConnection != nullptr && controllerConnection != nullptr)
+        {
+            componentConnection->disconnect (controllerConnection);
+            controllerConnection->disconnect (componentConnection);
+        }
+
+        controller->terminate();
+        component->terminate();
+    }
+
+    PluginInstance (const PluginInstance&) = delete;
+    PluginInstance& operator= (const PluginInstance&) = delete;
+
+    Vst::ParamID parameterId (const std::string& name) const
+    {
+        for (int32 i = 0; i < controller->getParameterCount(); ++i)
+        {
+            Vst::ParameterInfo info {};
+
+            if (controller->getParameterInfo (i, info) == kResultOk && toUtf8 (info.title) == name)
+                return info.id;
+        }
+
+        throw std::runtime_error ("the plug-in has no parameter \"" + name + "\"");
+    }
+
+    std::vector<char> state() const
+    {
+        MemoryStream stream;
+        check (component->getState (&stream), "IComponent::getState");
+        return { stream.getData(), stream.getData() + stream.getSize() };
+    }
+
+    // Hands parameter changes to the processor the way a host flushes them outside playback: a
+    // process call without audio.
+    void applySettings (const std::vector<ParameterSetting>& settings)
+    {
+        vst3host::ParameterChanges changes;
+
+        for (const auto& setting : settings)
+        {
+            int32 index = 0;
+            changes.addParameterData (parameterId (setting.name), index)->addPoint (0, setting.value, index);
+        }
+
+        Vst::ProcessData data;
+        data.inputParameterChanges = &changes;
+        check (processor->process (data), "IAudioProcessor::process (parameter flush)");
+    }
+
+    IPtr<Vst::IComponent> component;
+    IPtr<Vst::IAudioProcessor> processor;
+    IPtr<Vst::IEditController> controller;
+
+private:
+    template <typename Interface>
+    static IPtr<Interface> create (IPluginFactory& factory, const TUID classId)
+    {
+        void* object = nullptr;
+
+        if (factory.createInstance (classId, Interface::iid, &object) != kResultOk || object == nullptr)
+            return nullptr;
+
+        return IPtr<Interface>::adopt (static_cast<Interface*> (object));
+    }
+
+    IPtr<Vst::IConnectionPoint> componentConnection;
+    IPtr<Vst::IConnectionPoint> controllerConnection;
+};
+
+//==============================================================================
+void describeFactory (IPluginFactory& factory)
+{
+    PFactoryInfo info {};
+    check (factory.getFactoryInfo (&info), "IPluginFactory::getFactoryInfo");
+    std::printf ("factory.vendor: %s\n", info.vendor);
+    std::printf ("factory.url: %s\n", info.url);
+    std::printf ("factory.email: %s\n", info.email);
+    std::printf ("factory.flags: 0x%X\n", static_cast<unsigned> (info.flags));
+
+    const auto count = factory.countClasses();
+    std::printf ("factory.classes: %d\n", count);
+
+    FUnknownPtr<IPluginFactory2> factory2 (&factory);
+    FUnknownPtr<IPluginFactory3> factory3 (&factory);
+
+    for (int32 i = 0; i < count; ++i)
+    {
+        PClassInfo classInfo {};
+        check (factory.getClassInfo (i, &classInfo), "IPluginFactory::getClassInfo");
+        std::printf ("class.%d.name: %s\n", i, classInfo.name);
+        std::printf ("class.%d.category: %s\n", i, classInfo.category);
+        std::printf ("class.%d.cid: %s\n", i, classIdWords (classInfo.cid).c_str());
+        std::printf ("class.%d.tuid: %s\n", i, hex (classInfo.cid, sizeof (TUID)).c_str());
+        std::printf ("class.%d.cardinality: 0x%X\n", i, static_cast<unsigned> (classInfo.cardinality));
+
+        if (factory2 != nullptr)
+        {
+            PClassInfo2 info2 {};
+            check (factory2->getClassInfo2 (i, &info2), "IPluginFactory2::getClassInfo2");
+            std::printf ("class.%d.flags: 0x%X\n", i, static_cast<unsigned> (info2.classFlags));
+            std::printf ("class.%d.subCategories: %s\n", i, info2.subCategories);
+            std::printf ("class.%d.vendor: %s\n", i, info2.vendor);
+            std::printf ("class.%d.version: %s\n", i, info2.version);
+            std::printf ("class.%d.sdkVersion: %s\n", i, info2.sdkVersion);
+        }
+
+        if (factory3 != nullptr)
+        {
+            PClassInfoW infoW {};
+            check (factory3->getClassInfoUnicode (i, &infoW), "IPluginFactory3::getClassInfoUnicode");
+            std::printf ("class.%d.unicode.name: %s\n", i, toUtf8 (infoW.name).c_str());
+            std::printf ("class.%d.unicode.subCategories: %s\n", i, infoW.subCategories);
+            std::printf ("class.%d.unicode.vendor: %s\n", i, toUtf8 (infoW.vendor).c_str());
+            std::printf ("class.%d.unicode.version: %s\n", i, toUtf8 (infoW.version).c_str());
+            std::printf ("class.%d.unicode.sdkVersion: %s\n", i, toUtf8 (infoW.sdkVersion).c_str());
+        }
+    }
+}
+
+void describeBuses (Vst::IComponent& component)
+{
+    const std::pair<Vst::MediaType, const char*> mediaTypes[] { { Vst::kAudio, "audio" }, { Vst::kEvent, "event" } };
+    const std::pair<Vst::BusDirection, const char*> directions[] { { Vst::kInput, "input" }, { Vst::kOutput, "output" } };
+
+    for (const auto& [mediaType, mediaName] : mediaTypes)
+    {
+        for (const auto& [direction, directionName] : directions)
+        {
+            const auto count = component.getBusCount (mediaType, direction);
+            std::printf ("bus.%s.%s.count: %d\n", mediaName, directionName, count);
+
+            for (int32 i = 0; i < count; ++i)
+            {
+                Vst::BusInfo info {};
+                check (component.getBusInfo (mediaType, direction, i, info), "IComponent::getBusInfo");
+                std::printf ("bus.%s.%s.%d: name \"%s\", channels %d, type %s, flags 0x%X\n",
+                             mediaName, directionName, i, toUtf8 (info.name).c_str(), info.channelCount,
+                             info.busType == Vst::kMain ? "main" : "aux", static_cast<unsigned> (info.flags));
+            }
+        }
+    }
+}
+
+void describeProcessor (Vst::IAudioProcessor& processor)
+{
+    std::printf ("processor.sample32: %s\n", processor.canProcessSampleSize (Vst::kSample32) == kResultTrue ? "yes" : "no");
+    std::printf ("processor.sample64: %s\n", processor.canProcessSampleSize (Vst::kSample64) == kResultTrue ? "yes" : "no");
+
+    for (auto [direction, name] : { std::pair { Vst::kInput, "input" }, std::pair { Vst::kOutput, "output" } })
+    {
+        Vst::SpeakerArrangement arrangement = 0;
+        check (processor.getBusArrangement (direction, 0, arrangement), "IAudioProcessor::getBusArrangement");
+        std::printf ("processor.arrangement.%s: 0x%llX\n", name, static_cast<unsigned long long> (arrangement));
+    }
+
+    std::printf ("processor.latency.created: %u\n", processor.getLatencySamples());
+    std::printf ("processor.tail.created: 0x%X\n", processor.getTailSamples());
+
+    Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, describedBlockSize, describedSampleRate };
+    check (processor.setupProcessing (setup), "IAudioProcessor::setupProcessing");
+    std::printf ("processor.latency.prepared: %u\n", processor.getLatencySamples());
+    std::printf ("processor.tail.prepared: 0x%X\n", processor.getTailSamples());
+
+    Vst::SpeakerArrangement mono = Vst::SpeakerArr::kMono, stereo = Vst::SpeakerArr::kStereo;
+    std::printf ("processor.accepts.stereo-stereo: %s\n", processor.setBusArrangements (&stereo, 1, &stereo, 1) == kResultTrue ? "yes" : "no");
+    std::printf ("processor.accepts.mono-stereo: %s\n", processor.setBusArrangements (&mono, 1, &stereo, 1) == kResultTrue ? "yes" : "no");
+    std::printf ("processor.accepts.stereo-mono: %s\n", processor.setBusArrangements (&stereo, 1, &mono, 1) == kResultTrue ? "yes" : "no");
+    processor.setBusArrangements (&stereo, 1, &stereo, 1);
+}
+
+void describeParameters (Vst::IEditController& controller)
+{
+    const auto count = controller.getParameterCount();
+    std::printf ("parameters.count: %d\n", count);
+
+    for (int32 i = 0; i < count; ++i)
+    {
+        Vst::ParameterInfo info {};
+        check (controller.getParameterInfo (i, info), "IEditController::getParameterInfo");
+        std::printf ("parameter.%d: id 0x%08X, title \"%s\", short \"%s\", units \"%s\", steps %d, default %.9g, unit %d, flags 0x%X\n",
+                     i, static_cast<unsigned> (info.id), toUtf8 (info.title).c_str(), toUtf8 (info.shortTitle).c_str(),
+                     toUtf8 (info.units).c_str(), info.stepCount, info.defaultNormalizedValue, info.unitId,
+                     static_cast<unsigned> (info.flags));
+
+        for (const auto normalised : { 0.0, 0.25, 0.5, 0.75, 1.0 })
+        {
+            Vst::String128 text {};
+            controller.getParamStringByValue (info.id, normalised, text);
+            std::printf ("parameter.%d.text.%g: \"%s\"\n", i, normalised, toUtf8 (text).c_str());
+        }
+    }
+}
+
+void describeUnits (Vst::IEditController& controller)
+{
+    FUnknownPtr<Vst::IUnitInfo> units (&controller);
+
+    if (units == nullptr)
+    {
+        std::printf ("units: none\n");
+        return;
+    }
+
+    for (int32 i = 0; i < units->getUnitCount(); ++i)
+    {
+        Vst::UnitInfo info {};
+        check (units->getUnitInfo (i, info), "IUnitInfo::getUnitInfo");
+        std::printf ("unit.%d: id %d, parent %d, name \"%s\", program list %d\n", i, info.id, info.parentUnitId,
+                     toUtf8 (info.name).c_str(), info.programListId);
+    }
+
+    for (int32 i = 0; i < units->getProgramListCount(); ++i)
+    {
+        Vst::ProgramListInfo info {};
+        check (units->getProgramListInfo (i, info), "IUnitInfo::getProgramListInfo");
+        std::printf ("programList.%d: id 0x%08X, name \"%s\", programs %d\n", i, static_cast<unsigned> (info.id),
+                     toUtf8 (info.name).c_str(), info.programCount);
+
+        for (int32 program = 0; program < info.programCount; ++program)
+        {
+            Vst::String128 name {};
+            units->getProgramName (info.id, program, name);
+            std::printf ("programList.%d.program.%d: \"%s\"\n", i, program, toUtf8 (name).c_str());
+        }
+    }
+}
+
+int describe (vst3host::Vst3Module& module, FUnknown* host, const Options&)
+{
+    std::printf ("module.entry: %s\n", module.entryPointSucceeded() ? "true" : "false");
+    describeFactory (module.factory());
+
+    {
+        PluginInstance plugin (module.factory(), host);
+
+        TUID controllerId;
+        plugin.component->getControllerClassId (controllerId);
+        std::printf ("component.controller: %s\n", classIdWords (controllerId).c_str());
+
+        describeBuses (*plugin.component);
+        describeProcessor (*plugin.processor);
+        describeParameters (*plugin.controller);
+        describeUnits (*plugin.controller);
+    }
+
+    std::printf ("module.exit: %s\n", module.exit() ? "true" : "false");
+    return 0;
+}
+
+//==============================================================================
+int process (vst3host::Vst3Module& module, FUnknown* host, const Options& options)
+{
+    if (options.positional.size() != 3)
+        throw std::invalid_argument ("process needs <bundle> <input.f32> <output.f32>");
+
+    const auto interleaved = readSamples (options.positional[1]);
+    const auto numFrames = static_cast<long long> (interleaved.size() / numChannels);
+
+    PluginInstance plugin (module.factory(), host);
+
+    Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, options.blockSize, options.sampleRate };
+    check (plugin.processor->setupProcessing (setup), "IAudioProcessor::setupProcessing");
+
+    Vst::SpeakerArrangement stereo = Vst::SpeakerArr::kStereo;
+    check (plugin.processor->setBusArrangements (&stereo, 1, &stereo, 1), "IAudioProcessor::setBusArrangements");
+    check (plugin.component->activateBus (Vst::kAudio, Vst::kInput, 0, true), "IComponent::activateBus (input)");
+    check (plugin.component->activateBus (Vst::kAudio, Vst::kOutput, 0, true), "IComponent::activateBus (output)");
+    check (plugin.component->setActive (true), "IComponent::setActive");
+    plugin.processor->setProcessing (true);
+
+    std::vector<float> input[numChannels], output[numChannels];
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        input[channel].resize (static_cast<std::size_t> (options.blockSize));
+        output[channel].resize (static_cast<std::size_t> (options.blockSize));
+    }
+
+    float* inputPointers[numChannels] { input[0].data(), input[1].data() };
+    float* outputPointers[numChannels] { output[0].data(), output[1].data() };
+    Vst::AudioBusBuffers inputBus {}, outputBus {};
+    inputBus.numChannels = outputBus.numChannels = numChannels;
+    inputBus.channelBuffers32 = inputPointers;
+    outputBus.channelBuffers32 = outputPointers;
+
+    std::vector<Vst::ParamID> settingIds;
+
+    for (const auto& setting : options.settings)
+        settingIds.push_back (plugin.parameterId (setting.name));
+
+    std::vector<float> result (interleaved.size());
+    vst3host::ParameterChanges changes;
+
+    for (long long start = 0; start < numFrames; start += options.blockSize)
+    {
+        const auto blockLength = static_cast<int32> (std::min<long long> (options.blockSize, numFrames - start));
+
+        for (int32 i = 0; i < blockLength; ++i)
+            for (int channel = 0; channel < numChannels; ++channel)
+                input[channel][static_cast<std::size_t> (i)] = interleaved[static_cast<std::size_t> ((start + i) * numChannels + channel)];
+
+        changes.clear();
+
+        for (std::size_t s = 0; s < options.settings.size(); ++s)
+        {
+            const auto offset = options.settings[s].sample - start;
+
+            if (offset >= 0 && offset < blockLength)
+            {
+                int32 index = 0;
+                changes.addParameterData (settingIds[s], index)->addPoint (static_cast<int32> (offset), options.settings[s].value, index);
+            }
+        }
+
+        Vst::ProcessData data;
+        data.processMode = Vst::kRealtime;
+        data.symbolicSampleSize = Vst::kSample32;
+        data.numSamples = blockLength;
+        data.numInputs = data.numOutputs = 1;
+        data.inputs = &inputBus;
+        data.outputs = &outputBus;
+        data.inputParameterChanges = &changes;
+        check (plugin.processor->process (data), "IAudioProcessor::process");
+
+        for (int32 i = 0; i < blockLength; ++i)
+            for (int channel = 0; channel < numChannels; ++channel)
+                result[static_cast<std::size_t> ((start + i) * numChannels + channel)] = output[channel][static_cast<std::size_t> (i)];
+    }
+
+    plugin.processor->setProcessing (false);
+    plugin.component->setActive (false);
+
+    writeSamples (options.positional[2], result);
+    std::printf ("processed %lld frames at %g Hz in blocks of %d\n", numFrames, options.sampleRate, options.blockSize);
+    return 0;
+}
+
+//==============================================================================
+int state (vst3host::Vst3Module& module, FUnknown* host, const Options& options)
+{
+    std::vector<char> saved;
+
+    {
+        PluginInstance plugin (module.factory(), host);
+        plugin.applySettings (options.settings);
+        saved = plugin.state();
+    }
+
+    std::printf ("state.saved: %s\n", printable (saved.data(), saved.size()).c_str());
+
+    PluginInstance restored (module.factory(), host);
+    const auto fresh = restored.state();
+    std::printf ("state.fresh: %s\n", printable (fresh.data(), fresh.size()).c_str());
+
+    MemoryStream stream (saved.data(), static_cast<TSize> (saved.size()));
+    check (restored.component->setState (&stream), "IComponent::setState");
+    // JUCE's controller takes the values over but answers kNotImplemented, so the answer tells
+    // nothing; the values read back below do.
+    stream.seek (0, IBStream::kIBSeekSet, nullptr);
+    restored.controller->setComponentState (&stream);
+
+    std::printf ("state.restored: %s\n", restored.state() == saved ? "same as saved" : "differs from saved");
+
+    for (int32 i = 0; i < restored.controller->getParameterCount(); ++i)
+    {
+        Vst::ParameterInfo info {};
+        check (restored.controller->getParameterInfo (i, info), "IEditController::getParameterInfo");
+        std::printf ("state.restored.%s: %.9g\n", toUtf8 (info.title).c_str(), restored.controller->getParamNormalized (info.id));
+    }
+
+    return 0;
+}
+
+//==============================================================================
+ParameterSetting parseSetting (const std::string& text)
+{
+    const auto equals = text.find ('=');
+
+    if (equals == std::string::npos || equals == 0)
+        throw std::invalid_argument ("a setting reads NAME=VALUE[@SAMPLE], not " + text);
+
+    ParameterSetting setting;
+    setting.name = text.substr (0, equals);
+    const auto at = text.find ('@', equals);
+    setting.value = std::stod (text.substr (equals + 1, at - equals - 1));
+
+    if (at != std::string::npos)
+        setting.sample = std::stoll (text.substr (at + 1));
+
+    return setting;
+}
+
+Options parseOptions (const std::vector<std::string>& arguments)
+{
+    Options options;
+
+    for (std::size_t i = 0; i < arguments.size(); ++i)
+    {
+        const auto& argument = arguments[i];
+        const auto hasValue = i + 1 < arguments.size();
+
+        if (argument == "--set" && hasValue)
+            options.settings.push_back (parseSetting (arguments[++i]));
+        else if (argument == "--rate" && hasValue)
+            options.sampleRate = std::stod (arguments[++i]);
+        else if (argument == "--block" && hasValue)
+            options.blockSize = static_cast<int32> (std::stol (arguments[++i]));
+        else if (argument.rfind ("--", 0) == 0)
+            throw std::invalid_argument ("unknown option " + argument);
+        else
+            options.positional.push_back (argument);
+    }
+
+    if (options.positional.empty())
+        throw std::invalid_argument ("no bundle given");
+
+    if (options.blockSize <= 0 || options.sampleRate <= 0.0)
+        throw std::invalid_argument ("block size and sample rate must be positive");
+
+    return options;
+}
+
+int run (const std::vector<std::string>& arguments)
+{
+    using Command = int (*) (vst3host::Vst3Module&, FUnknown*, const Options&);
+    const std::pair<const char*, Command> commands[] { { "describe", describe }, { "process", process }, { "state", state } };
+
+    try
+    {
+        if (arguments.empty())
+            throw std::invalid_argument ("usage: zadazor-vst3host describe|process|state <bundle> ...");
+
+        for (const auto& [name, command] : commands)
+        {
+            if (arguments.front() == name)
+            {
+                const auto options = parseOptions ({ arguments.begin() + 1, arguments.end() });
+                vst3host::HostApplication host;
+                vst3host::Vst3Module module (options.positional.front());
+                const auto result = command (module, &host, options);
+                std::fflush (stdout);
+                return result;
+            }
+        }
+
+        throw std::invalid_argument ("unknown command " + arguments.front());
+    }
+    catch (const std::exception& error)
+    {
+        std::fflush (stdout);
+        std::fprintf (stderr, "zadazor-vst3host: %s\n", error.what());
+        return 1;
+    }
+}
+
+} // namespace
+
+#ifdef _WIN32
+// Windows hands the command line over in UTF-16; the rest of the host works in UTF-8.
+int wmain (int argc, wchar_t** argv)
+{
+    std::vector<std::string> arguments;
+
+    for (int i = 1; i < argc; ++i)
+    {
+        const auto length = WideCharToMultiByte (CP_UTF8, 0, argv[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string argument (static_cast<std::size_t> (length), '\0');
+        WideCharToMultiByte (CP_UTF8, 0, argv[i], -1, argument.data(), length, nullptr, nullptr);
+        argument.resize (static_cast<std::size_t> (length - 1));
+        arguments.push_back (argument);
+    }
+
+    return run (arguments);
+}
+#else
+int main (int argc, char** argv)
+{
+    return run ({ argv + 1, argv + argc });
+}
+#endif
