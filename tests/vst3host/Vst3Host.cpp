@@ -7,7 +7,9 @@
 //   zadazor-vst3host state <bundle> [--set NAME=VALUE]...
 //
 // Audio files are raw interleaved stereo 32-bit floats. NAME is a parameter's title and VALUE its
-// normalised value; a change with @SAMPLE reaches the plug-in with the block holding that sample.
+// normalised value. Settings without @SAMPLE are in place before playback starts, as when a host
+// opens a project saved with them; one with @SAMPLE is automation, reaching the plug-in with the
+// block that holds that sample.
 
 #include "HostServices.h"
 #include "RawAudio.h"
@@ -48,7 +50,9 @@ struct ParameterSetting
 {
     std::string name;
     double value = 0.0;
-    long long sample = 0;
+    long long sample = -1;
+
+    bool isAutomation() const { return sample >= 0; }
 };
 
 struct Options
@@ -195,6 +199,19 @@ public:
         MemoryStream stream;
         check (component->getState (&stream), "IComponent::getState");
         return { stream.getData(), stream.getData() + stream.getSize() };
+    }
+
+    // Restores saved state into the component and hands it to the controller, as a host does
+    // when it opens a project.
+    void restoreState (std::vector<char> saved)
+    {
+        MemoryStream stream (saved.data(), static_cast<TSize> (saved.size()));
+        check (component->setState (&stream), "IComponent::setState");
+
+        // JUCE's controller takes the values over but answers kNotImplemented, so the answer
+        // tells nothing; the values read back from the controller do.
+        stream.seek (0, IBStream::kIBSeekSet, nullptr);
+        controller->setComponentState (&stream);
     }
 
     // Hands parameter changes to the processor the way a host flushes them outside playback: a
@@ -424,6 +441,17 @@ int process (vst3host::Vst3Module& module, FUnknown* host, const Options& option
     const auto numFrames = static_cast<long long> (interleaved.size() / numChannels);
 
     PluginInstance plugin (module.factory(), host);
+    std::vector<ParameterSetting> initialSettings, automation;
+
+    for (const auto& setting : options.settings)
+        (setting.isAutomation() ? automation : initialSettings).push_back (setting);
+
+    if (! initialSettings.empty())
+    {
+        PluginInstance project (module.factory(), host);
+        project.applySettings (initialSettings);
+        plugin.restoreState (project.state());
+    }
 
     Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, options.blockSize, options.sampleRate };
     check (plugin.processor->setupProcessing (setup), "IAudioProcessor::setupProcessing");
@@ -450,10 +478,10 @@ int process (vst3host::Vst3Module& module, FUnknown* host, const Options& option
     inputBus.channelBuffers32 = inputPointers;
     outputBus.channelBuffers32 = outputPointers;
 
-    std::vector<Vst::ParamID> settingIds;
+    std::vector<Vst::ParamID> automationIds;
 
-    for (const auto& setting : options.settings)
-        settingIds.push_back (plugin.parameterId (setting.name));
+    for (const auto& setting : automation)
+        automationIds.push_back (plugin.parameterId (setting.name));
 
     std::vector<float> result (interleaved.size());
     vst3host::ParameterChanges changes;
@@ -468,14 +496,14 @@ int process (vst3host::Vst3Module& module, FUnknown* host, const Options& option
 
         changes.clear();
 
-        for (std::size_t s = 0; s < options.settings.size(); ++s)
+        for (std::size_t i = 0; i < automation.size(); ++i)
         {
-            const auto offset = options.settings[s].sample - start;
+            const auto offset = automation[i].sample - start;
 
             if (offset >= 0 && offset < blockLength)
             {
                 int32 index = 0;
-                changes.addParameterData (settingIds[s], index)->addPoint (static_cast<int32> (offset), options.settings[s].value, index);
+                changes.addParameterData (automationIds[i], index)->addPoint (static_cast<int32> (offset), automation[i].value, index);
             }
         }
 
@@ -519,13 +547,7 @@ int state (vst3host::Vst3Module& module, FUnknown* host, const Options& options)
     const auto fresh = restored.state();
     std::printf ("state.fresh: %s\n", printable (fresh.data(), fresh.size()).c_str());
 
-    MemoryStream stream (saved.data(), static_cast<TSize> (saved.size()));
-    check (restored.component->setState (&stream), "IComponent::setState");
-    // JUCE's controller takes the values over but answers kNotImplemented, so the answer tells
-    // nothing; the values read back below do.
-    stream.seek (0, IBStream::kIBSeekSet, nullptr);
-    restored.controller->setComponentState (&stream);
-
+    restored.restoreState (saved);
     std::printf ("state.restored: %s\n", restored.state() == saved ? "same as saved" : "differs from saved");
 
     for (int32 i = 0; i < restored.controller->getParameterCount(); ++i)

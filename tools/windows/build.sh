@@ -12,12 +12,12 @@ libraries="$dir/third-party"
 "$root/tools/windows/install-deps.sh"
 "$root/tools/windows/build-libs.sh" "$libraries"
 
-mkdir -p "$dir"
 "$root/tools/build.sh" "$dir" --toolchain "$toolchain" \
     -DZADAZOR_MINGW_PREFIX="$libraries/prefix" -DZADAZOR_BUILD_TESTS=OFF -DZADAZOR_BUILD_BENCH=OFF
+mkdir -p "$dir/vst3host"
 cmake -S "$root/tests/vst3host" -B "$dir/vst3host" -G Ninja --toolchain "$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release > "$dir/vst3host.configure.log" 2>&1 \
-    || { cat "$dir/vst3host.configure.log"; exit 1; }
+    -DCMAKE_BUILD_TYPE=Release > "$dir/vst3host/configure.log" 2>&1 \
+    || { cat "$dir/vst3host/configure.log"; exit 1; }
 cmake --build "$dir/vst3host" --parallel "$(nproc)"
 
 echo "Windows bundle: $dir/ZadazorKeep_artefacts/Release/VST3/Zadazor Keep 7a1e93b2.vst3"
