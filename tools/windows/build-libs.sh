@@ -11,17 +11,7 @@ prefix="$dir/prefix"
 toolchain="$root/cmake/toolchains/x86_64-w64-mingw32.cmake"
 patches="$root/tools/windows/patches"
 log="$dir/build-libs.log"
-
-# The prefix is rebuilt whenever this script or a patch changes.
-recipe="$(cat "${BASH_SOURCE[0]}" "$patches"/*/*.patch | sha256sum | cut -d' ' -f1)"
-stamp="$prefix/.recipe"
-if [[ -f $stamp && "$(cat "$stamp")" == "$recipe" ]]; then
-    exit 0
-fi
-
-rm -rf "$dir/src" "$dir/build" "$prefix"
-mkdir -p "$dir/src" "$dir/build"
-: > "$log"
+source_packages=(libpng1.6 libjpeg-turbo)
 
 fail() {
     echo "build-libs: $1 (log: $log)" >&2
@@ -31,7 +21,7 @@ fail() {
 
 # `apt-get source` needs deb-src entries; add them for the Debian archives already configured.
 enable_source_packages() {
-    apt-cache showsrc libpng1.6 2>/dev/null | grep -q '^Package:' && return 0
+    apt-cache showsrc "${source_packages[0]}" 2>/dev/null | grep -q '^Package:' && return 0
     [[ $EUID -eq 0 ]] || fail "deb-src entries are missing and only root can add them"
 
     local deb822=/etc/apt/sources.list.d/debian.sources
@@ -82,7 +72,20 @@ cmake_install() {
     } >> "$log" 2>&1 || fail "building $name failed"
 }
 
+mkdir -p "$dir"
+: > "$log"
 enable_source_packages
+
+# The prefix is rebuilt whenever this script, a patch or the source packages Debian offers change.
+recipe="$( { cat "${BASH_SOURCE[0]}" "$patches"/*/*.patch; apt-cache showsrc "${source_packages[@]}" | grep '^Version:'; } \
+    | sha256sum | cut -d' ' -f1)"
+stamp="$prefix/.recipe"
+if [[ -f $stamp && "$(cat "$stamp")" == "$recipe" ]]; then
+    exit 0
+fi
+
+rm -rf "$dir/src" "$dir/build" "$prefix"
+mkdir -p "$dir/src" "$dir/build"
 
 png_source="$(fetch_source libpng1.6)"
 cmake_install "$png_source" libpng \
