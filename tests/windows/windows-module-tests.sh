@@ -34,8 +34,9 @@ fail() {
     failures=$((failures + 1))
 }
 
-# Windows programs end their lines with CR LF.
-windows() { "$wine" "$@" | tr -d '\r'; }
+# Windows programs end their lines with CR LF. A program that hangs under Wine fails its check
+# instead of holding up the whole run.
+windows() { timeout 300 "$wine" "$@" | tr -d '\r'; }
 
 expect_same() {
     local name="$1" expected="$2" actual="$3"
