@@ -287,7 +287,8 @@ public:
             g.drawVerticalLine (177 + 133 * k, spectrumArea.getY(), spectrumArea.getBottom());
         }
 
-        if (status >= Holding)
+        // Anything else reads as ready, so nothing held is drawn for it either.
+        if (status == Holding || status == Releasing)
             drawSpectrumTrace (g, spectrumArea, loadLevels (processorRef.engine.heldLevels).data(), mint, true);
 
         drawSpectrumTrace (g, spectrumArea, loadLevels (processorRef.engine.liveLevels).data(), ice, false);
