@@ -20,7 +20,7 @@ juce::Image panelImage (int width, int height)
     return image;
 }
 
-struct KnobDrawing : public ::testing::Test
+struct KnobDrawing : public EditorTest
 {
     juce::Image drawKnob (juce::Rectangle<int> area, float sliderPos, juce::Rectangle<int> canvas = { 118, 61 })
     {
@@ -33,8 +33,6 @@ struct KnobDrawing : public ::testing::Test
         return image;
     }
 
-    std::unique_ptr<ZadazorKeep> processor = makeProcessor();
-    OpenEditor editor { *processor };
     juce::Slider& slider = editor.control<juce::Slider> ("Shift");
 };
 
@@ -127,7 +125,7 @@ TEST_F (KnobDrawing, TakesTheRadiusFromTheShorterSideAndStaysCentred)
 }
 
 //==============================================================================
-struct FreezeButtonLook : public ::testing::Test
+struct FreezeButtonLook : public EditorTest
 {
     juce::Image renderButton (bool on, juce::Button::ButtonState state)
     {
@@ -136,8 +134,6 @@ struct FreezeButtonLook : public ::testing::Test
         return button.createComponentSnapshot (button.getLocalBounds(), true, 1.0f);
     }
 
-    std::unique_ptr<ZadazorKeep> processor = makeProcessor();
-    OpenEditor editor { *processor };
     juce::Button& button = editor.control<juce::Button> ("Freeze");
 };
 
@@ -213,11 +209,7 @@ TEST_F (FreezeButtonLook, ShowsARingAndOffCaptionWhenOffAndADotAndOnCaptionWhenO
 }
 
 //==============================================================================
-struct ParameterControls : public ::testing::Test
-{
-    std::unique_ptr<ZadazorKeep> processor = makeProcessor();
-    OpenEditor editor { *processor };
-};
+using ParameterControls = EditorTest;
 
 juce::String textBoxText (juce::Slider& slider)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/ZadazorKeep.h"
+#include "../plugin/PluginFixture.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -84,17 +84,13 @@ inline void publish (FreezeEngine& engine, const Published& values)
 // A held chord over a quieter live input, roughly what the engine shows for a sung note.
 void publishPlausibleSpectrum (FreezeEngine& engine);
 
-// The processor holds its engine by value, which is too large for a test's stack.
-inline std::unique_ptr<ZadazorKeep> makeProcessor()
+// A processor with its editor open.
+class EditorTest : public ::testing::Test
 {
-    return std::make_unique<ZadazorKeep>();
-}
-
-inline void setPlainValue (ZadazorKeep& processor, const char* id, float value)
-{
-    auto* parameter = processor.parameters.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
+protected:
+    std::unique_ptr<ZadazorKeep> processor = makeProcessor();
+    OpenEditor editor { *processor };
+};
 
 // Lets the message thread deliver what is queued for it (asynchronous updates, timer ticks)
 // until the condition holds; returns whether it did before the deadline.

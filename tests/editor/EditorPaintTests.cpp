@@ -18,7 +18,7 @@ constexpr int blendTolerance = 1;
 // Where a line ends on a pixel boundary, the rasteriser's coverage there can differ by a step.
 constexpr int edgeTolerance = 2;
 
-class EditorPaint : public ::testing::Test
+class EditorPaint : public EditorTest
 {
 protected:
     juce::Image renderWith (const Published& values)
@@ -26,9 +26,6 @@ protected:
         publish (processor->engine, values);
         return editor.render();
     }
-
-    std::unique_ptr<ZadazorKeep> processor = makeProcessor();
-    OpenEditor editor { *processor };
 };
 
 TEST_F (EditorPaint, IsAFixedWindowWithItsControlsInPlace)
