@@ -64,6 +64,8 @@ TEST_F (KnobDrawing, DrawsTheValueArcAndPointerForThePosition)
         EXPECT_TRUE (pixelIs (image, 83, 30, c.arcAtThree ? mint : track, blendTolerance)) << "3 o'clock";
 
         EXPECT_TRUE (pixelIs (image, 59, 55, panel)) << "the track is open at the bottom";
+        EXPECT_FALSE (pixelIs (image, 45, 50, panel)) << "the track's start is rounded off";
+        EXPECT_FALSE (pixelIs (image, 72, 50, panel)) << "the track's end is rounded off";
         EXPECT_TRUE (pixelIs (image, 59, 51, background)) << "the shadow shows below the knob";
         EXPECT_TRUE (pixelIs (image, c.pointer.x, c.pointer.y, background)) << "pointer";
         EXPECT_FALSE (pixelIs (image, c.notPointer.x, c.notPointer.y, background)) << "the body, not the pointer";
