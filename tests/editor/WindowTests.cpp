@@ -1,0 +1,105 @@
+#include "EditorFixture.h"
+#include "XScreen.h"
+
+#include "plugin/ParameterIds.h"
+
+namespace
+{
+using namespace Palette;
+
+// The editor in a top-level window of its own, as a standalone host shows it.
+class EditorWindow : public EditorTest
+{
+protected:
+    void SetUp() override
+    {
+        const auto problem = XScreen::connect();
+        ASSERT_TRUE (problem.empty()) << problem;
+
+        window.setUsingNativeTitleBar (true);
+        window.setContentNonOwned (&*editor, true);
+        window.setTopLeftPosition (40, 30);
+        window.setVisible (true);
+    }
+
+    juce::Image screenshot() const
+    {
+        const auto area = editor->getScreenBounds();
+        const auto pixels = XScreen::grab (area.getX(), area.getY(), area.getWidth(), area.getHeight());
+        juce::Image image (juce::Image::RGB, area.getWidth(), area.getHeight(), true);
+
+        if (pixels.width != area.getWidth() || pixels.height != area.getHeight())
+            return image;
+
+        const juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
+
+        for (int y = 0; y < area.getHeight(); ++y)
+            for (int x = 0; x < area.getWidth(); ++x)
+                data.setPixelColour (x, y, juce::Colour (0xff000000 | pixels.rgb[(size_t) (y * area.getWidth() + x)]));
+
+        return image;
+    }
+
+    // The window paints asynchronously; waits until the screen shows what the editor renders.
+    ::testing::AssertionResult screenShowsRender (juce::Rectangle<int> area)
+    {
+        dispatchUntil ([&] { return sameRegion (screenshot(), editor.render(), area, screenTolerance); });
+        return sameRegion (screenshot(), editor.render(), area, screenTolerance);
+    }
+
+    static constexpr int screenTolerance = 0;
+    juce::DocumentWindow window { ZadazorKeep::pluginName, background, 0 };
+};
+
+TEST_F (EditorWindow, ShowsOnScreenExactlyWhatItRendersOffscreen)
+{
+    publishPlausibleSpectrum (processor->engine);
+    setPlainValue (*processor, ParameterIds::freeze, 1.0f);
+    setPlainValue (*processor, ParameterIds::shift, 3.0f);
+
+    ASSERT_TRUE (screenShowsRender (editor->getLocalBounds()));
+
+    // A picture of the editor holding a spectrum, kept beside the test for the documentation.
+    juce::File picture (juce::File::getCurrentWorkingDirectory().getChildFile ("editor-window.png"));
+    picture.deleteFile();
+    juce::FileOutputStream stream (picture);
+    EXPECT_TRUE (stream.openedOk() && juce::PNGImageFormat().writeImageToStream (screenshot(), stream));
+}
+
+TEST_F (EditorWindow, ItsTimerRefreshesTheSpectrumPanelWithoutBeingAsked)
+{
+    const juce::Rectangle<int> spectrumPanel { 28, 86, 564, 176 };
+    publishPlausibleSpectrum (processor->engine);
+    ASSERT_TRUE (screenShowsRender (editor->getLocalBounds()));
+
+    // The engine moves on: the held trace goes and the status text changes, with no call
+    // into the editor.
+    publish (processor->engine, { Ready, 0.3f, 0.9f });
+    EXPECT_TRUE (screenShowsRender (spectrumPanel));
+    EXPECT_TRUE (pixelIs (screenshot(), 100, 190, background)) << "no held fill";
+}
+
+TEST_F (EditorWindow, KeyboardFocusThickensTheFreezeButtonsOutline)
+{
+    auto& button = editor.control<juce::Button> ("Freeze");
+    const auto edge = button.getBounds().getPosition() + juce::Point<int> (1, 22);
+    ASSERT_TRUE (screenShowsRender (editor->getLocalBounds()));
+
+    // A 1-wide outline on the box's edge covers half of the edge column.
+    EXPECT_TRUE (pixelIs (screenshot(), edge.x, edge.y, panel.interpolatedWith (mint, 0.5f), 3));
+
+    button.grabKeyboardFocus();
+    ASSERT_TRUE (dispatchUntil ([&] { return button.hasKeyboardFocus (false); }));
+    ASSERT_TRUE (screenShowsRender (button.getBounds()));
+
+    // A 2.5-wide one covers it completely and a quarter of the next.
+    EXPECT_TRUE (pixelIs (screenshot(), edge.x, edge.y, mint));
+    EXPECT_TRUE (pixelIs (screenshot(), edge.x + 1, edge.y, panel.interpolatedWith (mint, 0.25f), 3));
+
+    setPlainValue (*processor, ParameterIds::freeze, 1.0f);
+    ASSERT_TRUE (screenShowsRender (button.getBounds()));
+    EXPECT_TRUE (pixelIs (screenshot(), edge.x, edge.y, mint));
+    EXPECT_TRUE (pixelIs (screenshot(), edge.x + 1, edge.y, mint, 1)) << "a quarter of mint over mint";
+    EXPECT_TRUE (pixelIs (screenshot(), edge.x - 1, edge.y, mint)) << "the outline reaches the button's edge";
+}
+}
