@@ -190,7 +190,9 @@ TEST_F (FreezeButtonLook, ShowsARingAndOffCaptionWhenOffAndADotAndOnCaptionWhenO
         EXPECT_FALSE (pixelIs (image, 14, 22, c.fill, 8)) << "the dot's left edge";
 
         const auto font = editorFont (15.0f, juce::Font::bold);
-        ASSERT_LT (font.getStringWidthFloat (c.text), (float) captionRow.getWidth());
+        juce::GlyphArrangement caption;
+        caption.addLineOfText (font, c.text, 0.0f, 0.0f);
+        ASSERT_LT (caption.getBoundingBox (0, -1, true).getWidth(), (float) captionRow.getWidth());
 
         auto expected = image.createCopy();
         {

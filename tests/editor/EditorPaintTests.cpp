@@ -297,8 +297,9 @@ TEST_F (EditorPaint, WritesEveryTextInItsBoxFontColourAndAlignment)
         const auto expected = withText (image, t.box, t.underneath, t.text, editorFont (t.height, t.style),
                                         t.colour, t.justification);
         EXPECT_TRUE (sameRegion (image, expected, t.box)) << t.text;
-        EXPECT_FALSE (sameRegion (image, withText (image, t.box, t.underneath, {}, {}, {}, t.justification), t.box))
-            << t.text << " is drawn at all";
+        const auto blank = withText (image, t.box, t.underneath, {}, editorFont (t.height, t.style), t.colour,
+                                     t.justification);
+        EXPECT_FALSE (sameRegion (image, blank, t.box)) << t.text << " is drawn at all";
     }
 }
 }
