@@ -8,7 +8,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <stdexcept>
 
 // The palette as a user sees it, written out independently of the editor's own constants.
 namespace Palette
