@@ -97,7 +97,8 @@ TEST_F (EditorWindow, KeyboardFocusThickensTheFreezeButtonsOutline)
     ASSERT_TRUE (screenShowsRender (editor->getLocalBounds()));
 
     // A 1-wide outline on the box's edge covers half of the edge column.
-    EXPECT_TRUE (pixelIs (screenshot(), edge.x, edge.y, panel.interpolatedWith (mint, 0.5f), 3));
+    const auto halfMint = panel.interpolatedWith (mint, 0.5f);
+    EXPECT_TRUE (pixelIs (screenshot(), edge.x, edge.y, halfMint, partialCoverageTolerance));
 
     button.grabKeyboardFocus();
     ASSERT_TRUE (dispatchUntil ([&] { return button.hasKeyboardFocus (false); }));
@@ -105,12 +106,13 @@ TEST_F (EditorWindow, KeyboardFocusThickensTheFreezeButtonsOutline)
 
     // A 2.5-wide one covers it completely and a quarter of the next.
     EXPECT_TRUE (pixelIs (screenshot(), edge.x, edge.y, mint));
-    EXPECT_TRUE (pixelIs (screenshot(), edge.x + 1, edge.y, panel.interpolatedWith (mint, 0.25f), 3));
+    const auto quarterMint = panel.interpolatedWith (mint, 0.25f);
+    EXPECT_TRUE (pixelIs (screenshot(), edge.x + 1, edge.y, quarterMint, partialCoverageTolerance));
 
     setPlainValue (*processor, ParameterIds::freeze, 1.0f);
     ASSERT_TRUE (screenShowsRender (button.getBounds()));
     EXPECT_TRUE (pixelIs (screenshot(), edge.x, edge.y, mint));
-    EXPECT_TRUE (pixelIs (screenshot(), edge.x + 1, edge.y, mint, 1)) << "a quarter of mint over mint";
+    EXPECT_TRUE (pixelIs (screenshot(), edge.x + 1, edge.y, mint, blendTolerance)) << "a quarter of mint over mint";
     EXPECT_TRUE (pixelIs (screenshot(), edge.x - 1, edge.y, mint)) << "the outline reaches the button's edge";
 }
 }
