@@ -7,7 +7,7 @@ packages=(
     cmake ninja-build g++ pkg-config ccache
     juce-modules-source
     libgtest-dev libbenchmark-dev libfftw3-dev
-    xvfb xauth
+    xvfb xauth libx11-dev
     sox espeak-ng
     libflac-dev libvorbis-dev libogg-dev
     "$@"

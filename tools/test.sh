@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the plug-in and every test, then runs them all; then cross-builds the Windows module and
-# tests it under Wine against the Linux build (tools/windows/test.sh).
+# Builds the plug-in and every test and runs them all; runs the editor tests again in
+# AddressSanitizer and ThreadSanitizer builds; then cross-builds the Windows module and tests it
+# under Wine against the Linux build (tools/windows/test.sh).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -9,4 +10,20 @@ cd "$root"
 tools/install-deps.sh
 tools/build.sh build
 ctest --test-dir build --output-on-failure --timeout 900
+
+# The editor tests again with AddressSanitizer and ThreadSanitizer, above all the editor opening and
+# closing while audio streams. Those trees build only the editor tests, to keep CI's time down.
+# GCC 12's ThreadSanitizer cannot place its shadow memory when the kernel randomises addresses with
+# more than 28 bits, so the tests run without address randomisation where that is allowed.
+fixed_addresses=(setarch "$(uname -m)" -R)
+"${fixed_addresses[@]}" true 2> /dev/null || fixed_addresses=()
+
+for sanitizer in address thread; do
+    dir="build-${sanitizer:0:1}san"
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZADAZOR_SANITIZER="$sanitizer" \
+        -DZADAZOR_BUILD_BENCH=OFF > /dev/null
+    cmake --build "$dir" --parallel "$(nproc)" --target zadazor-editor-tests
+    "${fixed_addresses[@]}" "$dir/tests/editor/zadazor-editor-tests" --gtest_brief=1
+done
+
 tools/windows/test.sh build build-windows

@@ -9,7 +9,6 @@ namespace
 {
 using namespace Palette;
 
-constexpr int blendTolerance = 1;
 const juce::Colour track = blend (panel, ink.withAlpha (0.19f));
 
 // The knobs sit on the lower panel; drawing them on it shows what a user sees.
@@ -78,10 +77,13 @@ TEST_F (KnobDrawing, ShadesTheBodyFromLightAtTheTopToDarkAtTheBottom)
     const juce::Colour top { 0xffacddc7 }, bottom { 0xff719b87 };
     const auto knobTop = 30.5f - 19.5f;
 
+    // Gradients are drawn from a table of steps, not computed for each pixel.
+    constexpr int gradientTolerance = 2;
+
     for (const auto y : { 14, 30, 45 })
     {
         const auto proportion = ((float) y + 0.5f - knobTop) / 39.0f;
-        EXPECT_TRUE (pixelIs (image, 50, y, top.interpolatedWith (bottom, proportion), 2)) << y;
+        EXPECT_TRUE (pixelIs (image, 50, y, top.interpolatedWith (bottom, proportion), gradientTolerance)) << y;
     }
 }
 
@@ -190,7 +192,9 @@ TEST_F (FreezeButtonLook, ShowsARingAndOffCaptionWhenOffAndADotAndOnCaptionWhenO
         EXPECT_FALSE (pixelIs (image, 14, 22, c.fill, 8)) << "the dot's left edge";
 
         const auto font = editorFont (15.0f, juce::Font::bold);
-        ASSERT_LT (font.getStringWidthFloat (c.text), (float) captionRow.getWidth());
+        juce::GlyphArrangement caption;
+        caption.addLineOfText (font, c.text, 0.0f, 0.0f);
+        ASSERT_LT (caption.getBoundingBox (0, -1, true).getWidth(), (float) captionRow.getWidth());
 
         auto expected = image.createCopy();
         {
@@ -205,7 +209,7 @@ TEST_F (FreezeButtonLook, ShowsARingAndOffCaptionWhenOffAndADotAndOnCaptionWhenO
         EXPECT_TRUE (sameRegion (image, expected, captionRow));
 
         // A 1-wide outline centred on the box's edge at x = 1 half covers columns 0 and 1.
-        EXPECT_TRUE (pixelIs (image, 1, 22, c.fill.interpolatedWith (mint, 0.5f), 3));
+        EXPECT_TRUE (pixelIs (image, 1, 22, c.fill.interpolatedWith (mint, 0.5f), partialCoverageTolerance));
         EXPECT_TRUE (pixelIs (image, 2, 22, c.fill));
     }
 }

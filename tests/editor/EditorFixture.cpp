@@ -20,7 +20,7 @@ void publishPlausibleSpectrum (FreezeEngine& engine)
             held = std::max (held, 0.86f - 0.13f * std::log2 ((float) harmonic) - 0.045f * distance * distance);
         }
 
-        const auto live = 0.78f * held - 0.04f + 0.05f * std::sin ((float) band * 2.3f);
+        const auto live = 0.8f * held - 0.05f + 0.03f * std::sin ((float) band * 2.3f);
         engine.heldLevels[band].store (juce::jlimit (0.0f, 1.0f, held));
         engine.liveLevels[band].store (juce::jlimit (0.0f, 1.0f, live));
     }

@@ -8,7 +8,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <stdexcept>
 
 // The palette as a user sees it, written out independently of the editor's own constants.
 namespace Palette
@@ -97,6 +99,13 @@ protected:
 bool dispatchUntil (const std::function<bool()>& condition, int timeoutMs = 10000);
 
 //==============================================================================
+// Translucent colours are blended in 8-bit steps, which can land one away from the exact blend.
+constexpr int blendTolerance = 1;
+
+// A pixel that a shape covers only in part gets a coverage quantised to 8 bits, and the line's
+// or curve's exact position inside it moves that coverage by a step or two.
+constexpr int partialCoverageTolerance = 2;
+
 juce::Colour pixelAt (const juce::Image& image, int x, int y);
 
 // `below` with `above` drawn over it, the way an 8-bit renderer blends.

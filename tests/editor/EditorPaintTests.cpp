@@ -12,11 +12,6 @@ using namespace Palette;
 const juce::Colour grid = blend (background, ink.withAlpha (0.13f));
 const juce::Colour heldFill = blend (background, mint.withAlpha (0.2f));
 
-// Translucent colours are blended in 8-bit steps, which can land one away from the exact blend.
-constexpr int blendTolerance = 1;
-
-// Where a line ends on a pixel boundary, the rasteriser's coverage there can differ by a step.
-constexpr int edgeTolerance = 2;
 
 class EditorPaint : public EditorTest
 {
@@ -135,7 +130,7 @@ TEST_F (EditorPaint, DrawsAFlatLiveTraceOnePixelInsideThePlotForSilenceAndForFul
         const auto lineColour = pixelAt (image, 60, c.lineY);
 
         // A 1.5-wide line centred on the boundary between two rows covers three quarters of each.
-        EXPECT_TRUE (pixelIs (image, 60, c.lineY, background.interpolatedWith (ice, 0.75f), 6));
+        EXPECT_TRUE (pixelIs (image, 60, c.lineY, background.interpolatedWith (ice, 0.75f), partialCoverageTolerance));
 
         for (const auto x : { 45, 60, 250, 400, 574 })
         {
@@ -145,8 +140,8 @@ TEST_F (EditorPaint, DrawsAFlatLiveTraceOnePixelInsideThePlotForSilenceAndForFul
 
         for (const auto x : { 44, 575 })
         {
-            EXPECT_TRUE (pixelIs (image, x, c.lineY, lineColour, edgeTolerance)) << "the line reaches the edge";
-            EXPECT_TRUE (pixelIs (image, x, c.lineY - 1, lineColour, edgeTolerance)) << "the line reaches the edge";
+            EXPECT_TRUE (pixelIs (image, x, c.lineY, lineColour, partialCoverageTolerance)) << "the line reaches the edge";
+            EXPECT_TRUE (pixelIs (image, x, c.lineY - 1, lineColour, partialCoverageTolerance)) << "the line reaches the edge";
         }
 
         for (const auto x : { 44, 300, 575 })
@@ -261,8 +256,8 @@ TEST_F (EditorPaint, DrawsTheLiveTraceOverTheHeldOne)
 
     // Rows 174 and 175 are mint from the held line, then three quarters covered by the live one.
     const auto expected = mint.interpolatedWith (ice, 0.75f);
-    EXPECT_TRUE (pixelIs (image, 100, 174, expected, 6));
-    EXPECT_TRUE (pixelIs (image, 100, 175, expected, 6));
+    EXPECT_TRUE (pixelIs (image, 100, 174, expected, partialCoverageTolerance));
+    EXPECT_TRUE (pixelIs (image, 100, 175, expected, partialCoverageTolerance));
 }
 
 TEST_F (EditorPaint, WritesEveryTextInItsBoxFontColourAndAlignment)
@@ -297,8 +292,9 @@ TEST_F (EditorPaint, WritesEveryTextInItsBoxFontColourAndAlignment)
         const auto expected = withText (image, t.box, t.underneath, t.text, editorFont (t.height, t.style),
                                         t.colour, t.justification);
         EXPECT_TRUE (sameRegion (image, expected, t.box)) << t.text;
-        EXPECT_FALSE (sameRegion (image, withText (image, t.box, t.underneath, {}, {}, {}, t.justification), t.box))
-            << t.text << " is drawn at all";
+        const auto blank = withText (image, t.box, t.underneath, {}, editorFont (t.height, t.style), t.colour,
+                                     t.justification);
+        EXPECT_FALSE (sameRegion (image, blank, t.box)) << t.text << " is drawn at all";
     }
 }
 }

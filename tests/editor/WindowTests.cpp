@@ -17,9 +17,16 @@ protected:
         ASSERT_TRUE (problem.empty()) << problem;
 
         window.setUsingNativeTitleBar (true);
+
+        // A window that wants the focus itself would take it back from the button whenever the
+        // X server's focus-in event arrives; this one lets its controls keep it.
+        window.setWantsKeyboardFocus (false);
         window.setContentNonOwned (&*editor, true);
         window.setTopLeftPosition (40, 30);
         window.setVisible (true);
+
+        // The window becomes active when the X server's focus-in event has been handled.
+        ASSERT_TRUE (dispatchUntil ([] { return juce::Component::getCurrentlyFocusedComponent() != nullptr; }));
     }
 
     juce::Image screenshot() const
@@ -41,13 +48,12 @@ protected:
     }
 
     // The window paints asynchronously; waits until the screen shows what the editor renders.
-    ::testing::AssertionResult screenShowsRender (juce::Rectangle<int> area)
+    ::testing::AssertionResult screenShowsRender (juce::Rectangle<int> area, int tolerance = 0)
     {
-        dispatchUntil ([&] { return sameRegion (screenshot(), editor.render(), area, screenTolerance); });
-        return sameRegion (screenshot(), editor.render(), area, screenTolerance);
+        dispatchUntil ([&] { return sameRegion (screenshot(), editor.render(), area, tolerance); });
+        return sameRegion (screenshot(), editor.render(), area, tolerance);
     }
 
-    static constexpr int screenTolerance = 0;
     juce::DocumentWindow window { ZadazorKeep::pluginName, background, 0 };
 };
 
@@ -56,6 +62,7 @@ TEST_F (EditorWindow, ShowsOnScreenExactlyWhatItRendersOffscreen)
     publishPlausibleSpectrum (processor->engine);
     setPlainValue (*processor, ParameterIds::freeze, 1.0f);
     setPlainValue (*processor, ParameterIds::shift, 3.0f);
+    editor.control<juce::Button> ("Freeze").giveAwayKeyboardFocus();
 
     ASSERT_TRUE (screenShowsRender (editor->getLocalBounds()));
 
@@ -75,7 +82,10 @@ TEST_F (EditorWindow, ItsTimerRefreshesTheSpectrumPanelWithoutBeingAsked)
     // The engine moves on: the held trace goes and the status text changes, with no call
     // into the editor.
     publish (processor->engine, { Ready, 0.3f, 0.9f });
-    EXPECT_TRUE (screenShowsRender (spectrumPanel));
+
+    // Repainting only the panel, the renderer can cover the last column inside the repainted
+    // area, where the panel's own edge lies, one 8-bit step short of full.
+    EXPECT_TRUE (screenShowsRender (spectrumPanel, 1));
     EXPECT_TRUE (pixelIs (screenshot(), 100, 190, background)) << "no held fill";
 }
 
@@ -83,10 +93,12 @@ TEST_F (EditorWindow, KeyboardFocusThickensTheFreezeButtonsOutline)
 {
     auto& button = editor.control<juce::Button> ("Freeze");
     const auto edge = button.getBounds().getPosition() + juce::Point<int> (1, 22);
+    button.giveAwayKeyboardFocus();
     ASSERT_TRUE (screenShowsRender (editor->getLocalBounds()));
 
     // A 1-wide outline on the box's edge covers half of the edge column.
-    EXPECT_TRUE (pixelIs (screenshot(), edge.x, edge.y, panel.interpolatedWith (mint, 0.5f), 3));
+    const auto halfMint = panel.interpolatedWith (mint, 0.5f);
+    EXPECT_TRUE (pixelIs (screenshot(), edge.x, edge.y, halfMint, partialCoverageTolerance));
 
     button.grabKeyboardFocus();
     ASSERT_TRUE (dispatchUntil ([&] { return button.hasKeyboardFocus (false); }));
@@ -94,12 +106,13 @@ TEST_F (EditorWindow, KeyboardFocusThickensTheFreezeButtonsOutline)
 
     // A 2.5-wide one covers it completely and a quarter of the next.
     EXPECT_TRUE (pixelIs (screenshot(), edge.x, edge.y, mint));
-    EXPECT_TRUE (pixelIs (screenshot(), edge.x + 1, edge.y, panel.interpolatedWith (mint, 0.25f), 3));
+    const auto quarterMint = panel.interpolatedWith (mint, 0.25f);
+    EXPECT_TRUE (pixelIs (screenshot(), edge.x + 1, edge.y, quarterMint, partialCoverageTolerance));
 
     setPlainValue (*processor, ParameterIds::freeze, 1.0f);
     ASSERT_TRUE (screenShowsRender (button.getBounds()));
     EXPECT_TRUE (pixelIs (screenshot(), edge.x, edge.y, mint));
-    EXPECT_TRUE (pixelIs (screenshot(), edge.x + 1, edge.y, mint, 1)) << "a quarter of mint over mint";
+    EXPECT_TRUE (pixelIs (screenshot(), edge.x + 1, edge.y, mint, blendTolerance)) << "a quarter of mint over mint";
     EXPECT_TRUE (pixelIs (screenshot(), edge.x - 1, edge.y, mint)) << "the outline reaches the button's edge";
 }
 }
