@@ -287,8 +287,7 @@ public:
             g.drawVerticalLine (177 + 133 * k, spectrumArea.getY(), spectrumArea.getBottom());
         }
 
-        // Anything else reads as ready, so nothing held is drawn for it either.
-        if (status == Holding || status == Releasing)
+        if (status >= Holding)
             drawSpectrumTrace (g, spectrumArea, loadLevels (processorRef.engine.heldLevels).data(), mint, true);
 
         drawSpectrumTrace (g, spectrumArea, loadLevels (processorRef.engine.liveLevels).data(), ice, false);

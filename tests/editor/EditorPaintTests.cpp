@@ -190,7 +190,7 @@ TEST_F (EditorPaint, PlacesEachBandAtItsOwnStepAcrossThePlot)
     }
 }
 
-TEST_F (EditorPaint, NamesTheEngineStatusAndFillsTheHeldTraceOnlyWhileHoldingOrReleasing)
+TEST_F (EditorPaint, NamesTheEngineStatusAndFillsTheHeldTraceFromHoldingOn)
 {
     struct Case
     {
@@ -203,7 +203,7 @@ TEST_F (EditorPaint, NamesTheEngineStatusAndFillsTheHeldTraceOnlyWhileHoldingOrR
         { WaitingForFrame, "WAITING FOR FRAME", false },
         { Holding, "HELD SPECTRUM", true },
         { Releasing, "RELEASING", true },
-        { 4, "HOLD READY", false },
+        { 4, "HOLD READY", true },
         { -1, "HOLD READY", false },
     };
 
