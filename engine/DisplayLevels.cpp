@@ -30,11 +30,9 @@ float bandEdge (int k)
 
 void FreezeEngine::buildBandTable()
 {
-    constexpr int nyquist = numBins - 1;
-
     for (int k = 0; k < numBands; ++k)
     {
-        const int start = std::clamp (static_cast<int> (bandEdge (k)), 1, nyquist);
+        const int start = std::clamp (static_cast<int> (bandEdge (k)), 1, nyquistBin);
         int end = static_cast<int> (std::ceil (bandEdge (k + 1))) + 1;
 
         if (end > numBins)

@@ -62,7 +62,7 @@ void FreezeEngine::captureFrame()
         // Noise-like neighbourhoods (many bins of similar power) get jitter so the held
         // sound does not ring with a static phase pattern; lone peaks get none.
         const int lo = std::max (k - flatnessRadius, 0);
-        const int hi = std::min (k + flatnessRadius, numBins - 1);
+        const int hi = std::min (k + flatnessRadius, nyquistBin);
         float sum = 0.0f;
         float loudest = 1e-20f;
 

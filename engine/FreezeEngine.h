@@ -48,6 +48,7 @@ public:
     static constexpr int frameSize = 2048;
     static constexpr int hopSize = 256;
     static constexpr int numBins = frameSize / 2 + 1;
+    static constexpr int nyquistBin = numBins - 1;
     static constexpr int numBands = 110;
     static constexpr int ringMask = frameSize - 1;
 

@@ -25,21 +25,20 @@ void FreezeEngine::resynthesiseHeld (float ratio, bool justCaptured)
     // Transposition spreads or squeezes the bins; this gain keeps the power constant.
     const float gain = 1.0f / std::sqrt (ratio);
     const bool blurHeld = blurCurrent >= blurThreshold;
-    constexpr int nyquist = numBins - 1;
 
     for (int ch = 0; ch < numChannels; ++ch)
     {
         fillPowerPrefix (capturedSpectrum[ch]);
 
         heldSource[0] = { 0.0f, 0.0f };
-        heldSource[nyquist] = { 0.0f, 0.0f };
+        heldSource[nyquistBin] = { 0.0f, 0.0f };
 
         if (blurHeld)
-            blurBins (capturedSpectrum[ch], heldSource, 1, nyquist, blurCurrent);
+            blurBins (capturedSpectrum[ch], heldSource, 1, nyquistBin, blurCurrent);
         else
-            std::copy (capturedSpectrum[ch] + 1, capturedSpectrum[ch] + nyquist, heldSource + 1);
+            std::copy (capturedSpectrum[ch] + 1, capturedSpectrum[ch] + nyquistBin, heldSource + 1);
 
-        for (int k = 1; k < nyquist; ++k)
+        for (int k = 1; k < nyquistBin; ++k)
         {
             const Complex v = heldSource[k];
             const Complex rot = heldRotor[k];
@@ -49,15 +48,15 @@ void FreezeEngine::resynthesiseHeld (float ratio, bool justCaptured)
 
         Complex* const target = heldSpectrum[ch];
         target[0] = { 0.0f, 0.0f };
-        target[nyquist] = { 0.0f, 0.0f };
+        target[nyquistBin] = { 0.0f, 0.0f };
 
-        for (int k = 1; k < nyquist; ++k)
+        for (int k = 1; k < nyquistBin; ++k)
         {
             // Source positions at or beyond the Nyquist bin read nothing; testing s rather
             // than its integer part also keeps a non-finite position from being converted.
             const float s = static_cast<float> (k) / ratio;
 
-            if (! (s < static_cast<float> (nyquist)))
+            if (! (s < static_cast<float> (nyquistBin)))
             {
                 target[k] = { 0.0f, 0.0f };
                 continue;

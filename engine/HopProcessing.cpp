@@ -110,9 +110,9 @@ void FreezeEngine::processHop()
 
         // Rebuild the full spectrum of a real frame from its half spectrum.
         fftBuffer[0].imag (0.0f);
-        fftBuffer[frameSize / 2].imag (0.0f);
+        fftBuffer[nyquistBin].imag (0.0f);
 
-        for (int k = 1; k < frameSize / 2; ++k)
+        for (int k = 1; k < nyquistBin; ++k)
             fftBuffer[frameSize - k] = { fftBuffer[k].real(), -fftBuffer[k].imag() };
 
         fftInPlace (true);

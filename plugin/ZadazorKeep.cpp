@@ -29,7 +29,7 @@ const juce::String ZadazorKeep::getName() const
 void ZadazorKeep::prepareToPlay (double newSampleRate, int)
 {
     sampleRate = newSampleRate;
-    engine.reset (sampleRate, shiftParam->load(), blurParam->load(), mixParam->load());
+    reset();
 }
 
 void ZadazorKeep::releaseResources() {}

@@ -28,3 +28,16 @@ inline float plainValue (ZadazorKeep& processor, const char* id)
 {
     return processor.parameters.getRawParameterValue (id)->load();
 }
+
+struct Values
+{
+    float freeze, shift, blur, mix;
+};
+
+inline void setValues (ZadazorKeep& processor, Values values)
+{
+    setPlainValue (processor, "freeze", values.freeze);
+    setPlainValue (processor, "shift", values.shift);
+    setPlainValue (processor, "blur", values.blur);
+    setPlainValue (processor, "gain", values.mix);
+}

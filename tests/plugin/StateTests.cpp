@@ -26,11 +26,6 @@ juce::String xmlTextOf (const juce::MemoryBlock& block)
     return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, int (block.getSize() - 9));
 }
 
-struct Values
-{
-    float freeze, shift, blur, mix;
-};
-
 Values valuesOf (ZadazorKeep& processor)
 {
     return { plainValue (processor, "freeze"), plainValue (processor, "shift"), plainValue (processor, "blur"),
@@ -44,14 +39,6 @@ void expectValues (ZadazorKeep& processor, Values expected)
     EXPECT_FLOAT_EQ (actual.shift, expected.shift);
     EXPECT_FLOAT_EQ (actual.blur, expected.blur);
     EXPECT_FLOAT_EQ (actual.mix, expected.mix);
-}
-
-void setValues (ZadazorKeep& processor, Values values)
-{
-    setPlainValue (processor, "freeze", values.freeze);
-    setPlainValue (processor, "shift", values.shift);
-    setPlainValue (processor, "blur", values.blur);
-    setPlainValue (processor, "gain", values.mix);
 }
 
 constexpr Values defaults { 0.0f, 0.0f, 0.24f, 0.35f };

@@ -1,6 +1,6 @@
 // Proves that the processor's audio callback never touches the heap, through every state
 // of the freeze, with parameters changed between blocks the way a host automates them.
-#include "plugin/ZadazorKeep.h"
+#include "plugin/PluginFixture.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -11,26 +11,9 @@
 
 namespace
 {
-struct Settings
-{
-    float freeze, shift, blur, mix;
-};
-
-void apply (ZadazorKeep& processor, Settings s)
-{
-    const std::pair<const char*, float> values[] = {
-        { "freeze", s.freeze }, { "shift", s.shift }, { "blur", s.blur }, { "gain", s.mix }
-    };
-    for (const auto& [id, value] : values)
-    {
-        auto* parameter = processor.parameters.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
-}
-
 TEST (RealTimeSafety, ProcessBlockAllocatesNothingInAnyState)
 {
-    auto processor = std::make_unique<ZadazorKeep>();
+    auto processor = makeProcessor();
     processor->prepareToPlay (48000.0, 512);
 
     juce::AudioBuffer<float> buffer (2, 512);
@@ -40,7 +23,7 @@ TEST (RealTimeSafety, ProcessBlockAllocatesNothingInAnyState)
     struct Phase
     {
         int blocks;
-        Settings settings;
+        Values values;
     };
 
     // Waiting for the ring to fill, live with and without blur, capture and holding with
@@ -60,7 +43,7 @@ TEST (RealTimeSafety, ProcessBlockAllocatesNothingInAnyState)
 
     for (const auto& phase : phases)
     {
-        apply (*processor, phase.settings);
+        setValues (*processor, phase.values);
 
         for (int b = 0; b < phase.blocks; ++b)
         {
