@@ -36,6 +36,16 @@ void ZadazorKeep::releaseResources() {}
 
 void ZadazorKeep::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
+    process (buffer, midiMessages, false);
+}
+
+void ZadazorKeep::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    process (buffer, midiMessages, true);
+}
+
+void ZadazorKeep::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages, bool bypassed)
+{
     juce::ScopedNoDenormals noDenormals;
     midiMessages.clear();
 
@@ -47,8 +57,9 @@ void ZadazorKeep::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
     const auto shift = shiftParam->load();
     const auto freeze = freezeParam->load();
 
-    engine.processBlock (buffer.getWritePointer (0), buffer.getWritePointer (1), buffer.getNumSamples(),
-                         mix, blur, shift, freeze);
+    bypass.process (buffer.getWritePointer (0), buffer.getWritePointer (1), buffer.getNumSamples(), bypassed,
+                    [&] (float* left, float* right, int numSamples)
+                    { engine.processBlock (left, right, numSamples, mix, blur, shift, freeze); });
 }
 
 double ZadazorKeep::getTailLengthSeconds() const
@@ -62,6 +73,7 @@ bool ZadazorKeep::producesMidi() const { return false; }
 
 void ZadazorKeep::reset()
 {
+    bypass.reset (sampleRate);
     engine.reset (sampleRate, shiftParam->load(), blurParam->load(), mixParam->load());
 }
 

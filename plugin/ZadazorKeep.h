@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "engine/FreezeEngine.h"
+#include "plugin/DelayedBypass.h"
 
 #include <atomic>
 
@@ -20,6 +21,11 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     using juce::AudioProcessor::processBlock;
+
+    /** The bypassed block still streams through the engine, but comes out as the input delayed
+        by the reported latency. */
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    using juce::AudioProcessor::processBlockBypassed;
 
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
@@ -44,6 +50,7 @@ public:
 
     static constexpr const char* pluginName = "Zadazor Keep 7a1e93b2";
     static constexpr int latencySamples = FreezeEngine::frameSize;
+    static_assert (DelayedBypass::delaySamples == latencySamples);
 
     juce::AudioProcessorValueTreeState parameters;
     FreezeEngine engine;
@@ -56,5 +63,9 @@ public:
     double sampleRate = 48000.0;
 
 private:
+    void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages, bool bypassed);
+
+    DelayedBypass bypass;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZadazorKeep)
 };

@@ -93,20 +93,38 @@ TEST_F (EditorWindow, KeyboardFocusThickensTheFreezeButtonsOutline)
 {
     auto& button = editor.control<juce::Button> ("Freeze");
     const auto edge = button.getBounds().getPosition() + juce::Point<int> (1, 22);
-    button.giveAwayKeyboardFocus();
-    ASSERT_TRUE (screenShowsRender (editor->getLocalBounds()));
+    const auto halfMint = panel.interpolatedWith (mint, 0.5f);
+    const auto quarterMint = panel.interpolatedWith (mint, 0.25f);
+
+    // The X server's focus events arrive whenever it sends them, and a late one can move the focus
+    // after the test has set it; so the test sets it again until the screen shows the outline of
+    // the focus it asked for, however long a busy machine takes.
+    const auto settle = [&] (bool focused)
+    {
+        return dispatchUntil ([&]
+        {
+            if (button.hasKeyboardFocus (false) != focused)
+            {
+                if (focused)
+                    button.grabKeyboardFocus();
+                else
+                    button.giveAwayKeyboardFocus();
+            }
+
+            return button.hasKeyboardFocus (false) == focused
+                && pixelIs (screenshot(), edge.x, edge.y, focused ? mint : halfMint, partialCoverageTolerance);
+        });
+    };
 
     // A 1-wide outline on the box's edge covers half of the edge column.
-    const auto halfMint = panel.interpolatedWith (mint, 0.5f);
+    ASSERT_TRUE (settle (false));
+    ASSERT_TRUE (screenShowsRender (editor->getLocalBounds()));
     EXPECT_TRUE (pixelIs (screenshot(), edge.x, edge.y, halfMint, partialCoverageTolerance));
 
-    button.grabKeyboardFocus();
-    ASSERT_TRUE (dispatchUntil ([&] { return button.hasKeyboardFocus (false); }));
-    ASSERT_TRUE (screenShowsRender (button.getBounds()));
-
     // A 2.5-wide one covers it completely and a quarter of the next.
+    ASSERT_TRUE (settle (true));
+    ASSERT_TRUE (screenShowsRender (button.getBounds()));
     EXPECT_TRUE (pixelIs (screenshot(), edge.x, edge.y, mint));
-    const auto quarterMint = panel.interpolatedWith (mint, 0.25f);
     EXPECT_TRUE (pixelIs (screenshot(), edge.x + 1, edge.y, quarterMint, partialCoverageTolerance));
 
     setPlainValue (*processor, ParameterIds::freeze, 1.0f);

@@ -159,31 +159,34 @@ TEST (HostedPlugin, StateSavedByOneInstanceRestoresIntoAnother)
     EXPECT_EQ (second->getParameters()[1]->getCurrentValueAsText(), "6.0 st");
 }
 
-TEST (HostedPlugin, BypassPassesAudioThroughUndelayed)
+TEST (HostedPlugin, BypassDelaysTheInputByTheReportedLatency)
 {
+    // A bypassed track must stay in time with the others, so the host's bypass delays the input
+    // by the 2048 samples the plug-in reports, whatever the mix.
     auto plugin = HostedPlugin::create();
     ASSERT_NE (plugin, nullptr);
+    plugin->getParameters()[3]->setValueNotifyingHost (0.7f);
     plugin->prepareToPlay (48000.0, 512);
     plugin->getBypassParameter()->setValueNotifyingHost (1.0f);
 
     std::mt19937 random (99);
     std::uniform_real_distribution<float> sample (-1.0f, 1.0f);
+    juce::AudioBuffer<float> buffer (2, 10 * 512);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (ch, i, sample (random));
+    const juce::AudioBuffer<float> input (buffer);
+
     juce::MidiBuffer midi;
-
-    for (int block = 0; block < 10; ++block)
+    for (int start = 0; start < buffer.getNumSamples(); start += 512)
     {
-        juce::AudioBuffer<float> buffer (2, 512);
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < 512; ++i)
-                buffer.setSample (ch, i, sample (random));
-        const juce::AudioBuffer<float> input (buffer);
-
-        plugin->processBlock (buffer, midi);
-
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < 512; ++i)
-                ASSERT_EQ (buffer.getSample (ch, i), input.getSample (ch, i)) << block << " " << ch << " " << i;
+        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start, 512);
+        plugin->processBlock (block, midi);
     }
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            ASSERT_EQ (buffer.getSample (ch, i), i < 2048 ? 0.0f : input.getSample (ch, i - 2048)) << ch << " " << i;
 
     RawInterface<Vst::IAudioProcessor> processor (*plugin, Vst::IAudioProcessor_iid);
     ASSERT_TRUE (processor);

@@ -1,5 +1,6 @@
-// Proves that the processor's audio callback never touches the heap, through every state
-// of the freeze, with parameters changed between blocks the way a host automates them.
+// Proves that the processor's audio callbacks never touch the heap, through every state of the
+// freeze and across the host's bypass, with parameters changed between blocks the way a host
+// automates them.
 #include "plugin/PluginFixture.h"
 #include "support/AllocationCounter.h"
 
@@ -24,6 +25,7 @@ TEST (RealTimeSafety, ProcessBlockAllocatesNothingInAnyState)
     {
         int blocks;
         Values values;
+        bool bypassed = false;
     };
 
     // Waiting for the ring to fill, live with and without blur, capture and holding with
@@ -34,7 +36,10 @@ TEST (RealTimeSafety, ProcessBlockAllocatesNothingInAnyState)
         { 1, { 0.0f, 0.0f, 0.0f, 1.0f } },
         { 12, { 1.0f, 7.0f, 1.0f, 1.0f } },
         { 6, { 1.0f, -5.0f, 0.3f, 0.8f } },
+        { 3, { 1.0f, -5.0f, 0.3f, 0.8f }, true },
+        { 2, { 1.0f, 3.0f, 0.3f, 0.8f } },
         { 12, { 0.0f, 0.0f, 0.0f, 1.0f } },
+        { 2, { 0.0f, 0.0f, 0.0f, 1.0f }, true },
     };
 
     std::array<bool, 4> seen {};
@@ -57,7 +62,10 @@ TEST (RealTimeSafety, ProcessBlockAllocatesNothingInAnyState)
 
             {
                 const AllocationCounter::Scope scope;
-                processor->processBlock (buffer, midi);
+                if (phase.bypassed)
+                    processor->processBlockBypassed (buffer, midi);
+                else
+                    processor->processBlock (buffer, midi);
                 allocations += scope.allocations();
             }
 

@@ -68,7 +68,7 @@ TEST_F (CommandLine, AnswersEachCallWithItsStatusAndMessage)
         { "fractional block", { "@in.wav", "@out.wav", "--block", "2.5" }, misused, nullptr, "--block takes a whole" },
         { "negative tail", { "@in.wav", "@out.wav", "--tail", "-1" }, misused, nullptr, "--tail takes seconds" },
         { "unknown parameter", { "@in.wav", "@out.wav", "--set", "volume=1" }, misused, nullptr,
-          "unknown parameter \"volume\" (known: freeze, shift, blur, gain)" },
+          "unknown parameter \"volume\" (known: freeze, shift, blur, gain, bypass)" },
         { "assignment without a value", { "@in.wav", "@out.wav", "--set", "shift" }, misused, nullptr,
           "--set takes ID=VALUE" },
         { "shift above its range", { "@in.wav", "@out.wav", "--set", "shift=12.5" }, misused, nullptr,

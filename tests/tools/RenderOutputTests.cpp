@@ -107,6 +107,8 @@ TEST (RenderOutput, TailLengthensAndLatencyCompensationRealignsTheOutput)
         { "in blocks of 100", { "--block", "100" }, 0, latency },
         { "compensated in blocks of 1", { "--block", "1", "--compensate-latency" }, 0, 0 },
         { "in one block longer than the file", { "--block", "65536" }, 0, latency },
+        { "bypassed, fully wet", { "--set", "mix=1", "--set", "bypass=on" }, 0, latency },
+        { "bypassed, fully wet, compensated", { "--set", "mix=1", "--set", "bypass=on", "--compensate-latency" }, 0, 0 },
     };
 
     const ScratchFolder scratch;
@@ -174,6 +176,10 @@ TEST (RenderOutput, TheBundleRendersBitForBitLikeTheBuiltInPlugin)
         { "mono, compensated, with a tail",
           1,
           { "--compensate-latency", "--tail", "0.2", "--at", "0.05:freeze=1", "--set", "gain=1", "--block", "64" } },
+        { "bypassed over a held sound and back",
+          2,
+          { "--set", "mix=0.7", "--at", "0.05:freeze=on", "--at", "0.15:bypass=on", "--at", "0.3:bypass=off", "--block",
+            "256" } },
     };
 
     for (const auto& c : cases)

@@ -233,6 +233,7 @@ Parameters, in their own units:
   shift     -12 to 12 semitones
   blur      0 to 1
   gain      0 (dry) to 1 (wet); "mix" is accepted for "gain"
+  bypass    on or off: the host's bypass (the input, delayed by the plug-in's latency)
 
 Example:
   zadazor-render voice.wav frozen.wav --set shift=7 --at 1.5:freeze=on --tail 2

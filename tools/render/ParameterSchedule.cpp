@@ -9,6 +9,8 @@
 
 namespace
 {
+constexpr const char* bypassId = "bypass";
+
 // "gain" is the stored ID of the parameter everyone calls Mix.
 juce::String canonicalId (const juce::String& typed)
 {
@@ -24,6 +26,7 @@ juce::String knownIds (ZadazorKeep& reference)
         if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
             ids.add (withId->paramID);
 
+    ids.add (bypassId);
     return ids.joinIntoString (", ");
 }
 
@@ -92,6 +95,10 @@ ParameterSchedule::ParameterSchedule (const RenderOptions& options, ZadazorKeep&
 ParameterSchedule::Value ParameterSchedule::resolve (const ParameterAssignment& assignment, ZadazorKeep& reference)
 {
     const auto id = canonicalId (assignment.id);
+
+    if (id == bypassId)
+        return { targetFor (id, hostBypass.getName (1024)), switchValue (assignment.value, assignment.id) };
+
     auto* parameter = reference.parameters.getParameter (id);
 
     if (parameter == nullptr)
@@ -101,19 +108,31 @@ ParameterSchedule::Value ParameterSchedule::resolve (const ParameterAssignment& 
                            ? switchValue (assignment.value, assignment.id)
                            : rangedValue (assignment.value, assignment.id, parameter->getNormalisableRange());
 
+    return { targetFor (id, parameter->getName (1024)), parameter->convertTo0to1 (value) };
+}
+
+size_t ParameterSchedule::targetFor (const juce::String& id, const juce::String& name)
+{
     const auto known = std::find_if (targets.begin(), targets.end(), [&] (const Target& t) { return t.id == id; });
-    const auto target = static_cast<size_t> (known - targets.begin());
 
-    if (known == targets.end())
-        targets.push_back ({ id, parameter->getName (1024), nullptr });
+    if (known != targets.end())
+        return static_cast<size_t> (known - targets.begin());
 
-    return { target, parameter->convertTo0to1 (value) };
+    targets.push_back ({ id, name, nullptr });
+    return targets.size() - 1;
 }
 
 void ParameterSchedule::bindTo (juce::AudioProcessor& plugin)
 {
     for (auto& target : targets)
     {
+        if (target.id == bypassId)
+        {
+            auto* own = plugin.getBypassParameter();
+            target.parameter = own != nullptr ? own : &hostBypass;
+            continue;
+        }
+
         target.parameter = findParameter (plugin, target.id, target.name);
 
         if (target.parameter == nullptr)
@@ -142,6 +161,13 @@ void ParameterSchedule::applyChangesDueAt (juce::int64 blockStart, double sample
 
     for (; nextChange < changes.size() && changes[nextChange].seconds <= blockStartSeconds; ++nextChange)
         apply (changes[nextChange].value);
+}
+
+bool ParameterSchedule::bypassesByCall() const
+{
+    const auto bound = std::any_of (targets.begin(), targets.end(),
+                                    [this] (const Target& t) { return t.parameter == &hostBypass; });
+    return bound && hostBypass.get();
 }
 
 size_t ParameterSchedule::pendingChanges() const

@@ -17,8 +17,14 @@ public:
         the tool, whose ranges are the ones every build of it shares. Throws UsageError. */
     ParameterSchedule (const RenderOptions& options, ZadazorKeep& reference);
 
-    /** Finds the scheduled parameters on the plug-in that renders; throws RenderError if one is missing. */
+    /** Finds the scheduled parameters on the plug-in that renders; throws RenderError if one is missing.
+        A scheduled bypass goes to the plug-in's own bypass parameter where it has one (a hosted VST3
+        plug-in does), otherwise to the renderer's bypass switch. */
     void bindTo (juce::AudioProcessor& plugin);
+
+    /** True while the renderer's own bypass switch is on: the block then goes through
+        processBlockBypassed, as a host runs a plug-in that has no bypass parameter. */
+    bool bypassesByCall() const;
 
     void applyInitialValues();
 
@@ -49,8 +55,10 @@ private:
     };
 
     Value resolve (const ParameterAssignment& assignment, ZadazorKeep& reference);
+    size_t targetFor (const juce::String& id, const juce::String& name);
     void apply (const Value& value);
 
+    juce::AudioParameterBool hostBypass { juce::ParameterID { "bypass", 1 }, "Bypass", false };
     std::vector<Target> targets;
     std::vector<Value> initialValues;
     std::vector<Change> changes;

@@ -131,7 +131,11 @@ RenderResult render (juce::AudioFormatReader& input, juce::AudioProcessor& plugi
 
         readInputBlock (input, block, start);
         schedule.applyChangesDueAt (start, sampleRate);
-        plugin.processBlock (block, midi);
+        if (schedule.bypassesByCall())
+            plugin.processBlockBypassed (block, midi);
+        else
+            plugin.processBlock (block, midi);
+
         midi.clear();
 
         const auto skipped = static_cast<int> (juce::jlimit<juce::int64> (0, length, dropped - start));
