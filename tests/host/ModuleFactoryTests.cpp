@@ -6,6 +6,8 @@
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/vsttypes.h>
 
+#include <juce_core/juce_core.h>
+
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -110,7 +112,16 @@ TEST_F (ModuleFactory, ListsTheComponentAndTheControllerUnderTheirClassIds)
         { kVstComponentControllerClass, &controllerId },
     };
 
+    // JUCE 8.0.0 to 8.0.8 list a third class, which would tell a host which older plug-ins this
+    // one replaces; later releases list it only for plug-ins that name such plug-ins.
+   #if JUCE_MAJOR_VERSION == 8 && JUCE_MINOR_VERSION == 0 && JUCE_BUILDNUMBER <= 8
+    ASSERT_EQ (factory->countClasses(), 3);
+    PClassInfo compatibility {};
+    ASSERT_EQ (factory->getClassInfo (2, &compatibility), kResultOk);
+    EXPECT_STREQ (compatibility.category, "Plugin Compatibility Class");
+   #else
     ASSERT_EQ (factory->countClasses(), 2);
+   #endif
     auto* factory2 = query<IPluginFactory2> (IPluginFactory2_iid);
     auto* factory3 = query<IPluginFactory3> (IPluginFactory3_iid);
     ASSERT_NE (factory2, nullptr);
