@@ -42,13 +42,13 @@ void ZadazorKeep::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuff
     if (buffer.getNumChannels() < 2)
         return;
 
-    const auto mix = mixParam->load();
-    const auto blur = blurParam->load();
-    const auto shift = shiftParam->load();
-    const auto freeze = freezeParam->load();
-
     engine.processBlock (buffer.getWritePointer (0), buffer.getWritePointer (1), buffer.getNumSamples(),
-                         mix, blur, shift, freeze);
+                         currentParameters());
+}
+
+zadazor::EngineParameters ZadazorKeep::currentParameters() const
+{
+    return { mixParam->load(), blurParam->load(), shiftParam->load(), freezeParam->load() };
 }
 
 double ZadazorKeep::getTailLengthSeconds() const
@@ -62,7 +62,7 @@ bool ZadazorKeep::producesMidi() const { return false; }
 
 void ZadazorKeep::reset()
 {
-    engine.reset (sampleRate, shiftParam->load(), blurParam->load(), mixParam->load());
+    engine.reset (sampleRate, currentParameters());
 }
 
 bool ZadazorKeep::hasEditor() const { return true; }

@@ -43,10 +43,10 @@ public:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
     static constexpr const char* pluginName = "Zadazor Keep 7a1e93b2";
-    static constexpr int latencySamples = FreezeEngine::frameSize;
+    static constexpr int latencySamples = zadazor::frameSize;
 
     juce::AudioProcessorValueTreeState parameters;
-    FreezeEngine engine;
+    zadazor::FreezeEngine engine;
 
     std::atomic<float>* const freezeParam;
     std::atomic<float>* const shiftParam;
@@ -56,5 +56,7 @@ public:
     double sampleRate = 48000.0;
 
 private:
+    zadazor::EngineParameters currentParameters() const;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZadazorKeep)
 };
