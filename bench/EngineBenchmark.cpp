@@ -12,7 +12,12 @@
 #include <random>
 #include <vector>
 
-#include <xmmintrin.h>
+#if defined(__SSE__) || defined(_M_X64) || defined(_M_AMD64)
+    #include <xmmintrin.h>
+    #define ZADAZOR_BENCH_SSE 1
+#else
+    #define ZADAZOR_BENCH_SSE 0
+#endif
 
 namespace
 {
@@ -149,8 +154,10 @@ BENCHMARK (BM_FftwForward);
 
 int main (int argc, char** argv)
 {
+#if ZADAZOR_BENCH_SSE
     // The plug-in flushes denormals around every block; measure under the same mode.
     _mm_setcsr (_mm_getcsr() | 0x8040u);
+#endif
 
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))

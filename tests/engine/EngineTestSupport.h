@@ -34,7 +34,7 @@ public:
     ScopedFlushDenormals() : saved (_mm_getcsr()) { _mm_setcsr (saved | 0x8040u); }
     ~ScopedFlushDenormals() { _mm_setcsr (saved); }
 #else
-    ScopedFlushDenormals() = default;
+    ScopedFlushDenormals() {}
 #endif
     ScopedFlushDenormals (const ScopedFlushDenormals&) = delete;
     ScopedFlushDenormals& operator= (const ScopedFlushDenormals&) = delete;
