@@ -327,7 +327,7 @@ TEST (Smoothing, MixGlidesWithAnEighteenMillisecondTimeConstant)
     EXPECT_NEAR (mixGlide (*engine, 864).back(), 1.0f - std::exp (-1.0f), 1e-3f);
 }
 
-TEST (SpectralBlur, AmountBelowThresholdLeavesTheLivePathUntouched)
+TEST (LiveBlur, AmountBelowThresholdLeavesTheLivePathUntouched)
 {
     const auto input = noise (8192, 22);
 

@@ -37,21 +37,6 @@ INSTANTIATE_TEST_SUITE_P (
                        CoefficientCase { 1.0f, 1.0f, 0.018f, 1.0f },
                        CoefficientCase { 256.0f, 1.0f, 0.045f, 1.0f }));
 
-TEST (OnePoleSmoother, CoversAllButOneOverEOfTheWayInOneTimeConstant)
-{
-    OnePoleSmoother smoother;
-    smoother.setCoefficient (OnePoleSmoother::coefficientFor (1.0f, 48000.0f, 0.018f));
-    smoother.jumpTo (0.0f);
-    smoother.setTarget (1.0f);
-
-    for (int i = 0; i < 863; ++i)
-        smoother.next();
-
-    const float last = smoother.next();
-    EXPECT_NEAR (last, 1.0f - std::exp (-1.0f), 1e-3f);
-    EXPECT_EQ (smoother.value(), last);
-}
-
 TEST (OnePoleSmoother, JumpsWithoutGlideAndStandsStillWithoutCoefficient)
 {
     OnePoleSmoother smoother;
