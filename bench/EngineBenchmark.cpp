@@ -2,6 +2,7 @@
     engine's transform next to FFTW's. */
 
 #include "engine/FreezeEngine.h"
+#include "engine/Transform.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
@@ -11,17 +12,19 @@
 #include <random>
 #include <vector>
 
-#include <xmmintrin.h>
+#if defined(__SSE__) || defined(_M_X64) || defined(_M_AMD64)
+    #include <xmmintrin.h>
+    #define ZADAZOR_BENCH_SSE 1
+#else
+    #define ZADAZOR_BENCH_SSE 0
+#endif
 
 namespace
 {
+using namespace zadazor;
+
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
-
-struct Params
-{
-    float mix, blur, shift, freeze;
-};
 
 std::vector<float> noise (std::size_t n, std::uint32_t seed)
 {
@@ -40,11 +43,11 @@ class BlockRunner
 public:
     BlockRunner() : sourceLeft (noise (blockSize, 1)), sourceRight (noise (blockSize, 2)), left (blockSize), right (blockSize) {}
 
-    void run (FreezeEngine& engine, const Params& p)
+    void run (FreezeEngine& engine, const EngineParameters& p)
     {
         std::copy (sourceLeft.begin(), sourceLeft.end(), left.begin());
         std::copy (sourceRight.begin(), sourceRight.end(), right.begin());
-        engine.processBlock (left.data(), right.data(), blockSize, p.mix, p.blur, p.shift, p.freeze);
+        engine.processBlock (left.data(), right.data(), blockSize, p);
     }
 
     float lastSample() const { return left.back() + right.back(); }
@@ -53,7 +56,7 @@ private:
     std::vector<float> sourceLeft, sourceRight, left, right;
 };
 
-void measureBlocks (benchmark::State& state, FreezeEngine& engine, BlockRunner& runner, const Params& p)
+void measureBlocks (benchmark::State& state, FreezeEngine& engine, BlockRunner& runner, const EngineParameters& p)
 {
     for (auto _ : state)
     {
@@ -66,50 +69,45 @@ void measureBlocks (benchmark::State& state, FreezeEngine& engine, BlockRunner& 
         static_cast<double> (state.iterations()) * blockSize / sampleRate, benchmark::Counter::kIsRate);
 }
 
-/** Measures blocks after `settleBlocks` blocks with the same parameters; `ready` checks
-    that the engine has reached the state under test. */
-template <typename Ready>
-void measureState (benchmark::State& state, float shift, float blur, float freeze, int settleBlocks, Ready&& ready)
+/** Measures blocks at `rate` after `settleBlocks` blocks with the same parameters, once
+    the engine shows `expected`. */
+void measureState (benchmark::State& state, float shift, float blur, float freeze, int settleBlocks,
+                   EngineStatus expected, double rate = sampleRate)
 {
     auto engine = std::make_unique<FreezeEngine>();
-    engine->reset (sampleRate, shift, blur, 1.0f);
+    const EngineParameters p { 1.0f, blur, shift, freeze };
+    engine->reset (rate, p);
     BlockRunner runner;
-    const Params p { 1.0f, blur, shift, freeze };
     for (int i = 0; i < settleBlocks; ++i)
         runner.run (*engine, p);
 
-    if (! ready (*engine))
+    if (engine->status() != expected)
         state.SkipWithError ("the engine is not in the state under test");
 
     measureBlocks (state, *engine, runner, p);
 }
 
-bool live (FreezeEngine& engine) { return engine.status.load() == Ready; }
-
-void BM_LiveBlur0 (benchmark::State& state) { measureState (state, 0.0f, 0.0f, 0.0f, 8, live); }
-void BM_LiveBlur1 (benchmark::State& state) { measureState (state, 0.0f, 1.0f, 0.0f, 8, live); }
+void BM_LiveBlur0 (benchmark::State& state) { measureState (state, 0.0f, 0.0f, 0.0f, 8, EngineStatus::Ready); }
+void BM_LiveBlur1 (benchmark::State& state) { measureState (state, 0.0f, 1.0f, 0.0f, 8, EngineStatus::Ready); }
 
 void BM_HoldingBlur1Shift7 (benchmark::State& state)
 {
-    measureState (state, 7.0f, 1.0f, 1.0f, 16, [] (FreezeEngine& engine)
-                  { return engine.status.load() == Holding && engine.heldAmount == 1.0f; });
+    // The capture comes at hop 8 and the crossfade takes 10 hops: 16 blocks hold fully.
+    measureState (state, 7.0f, 1.0f, 1.0f, 16, EngineStatus::Holding);
 }
 
 void BM_Crossfading (benchmark::State& state)
 {
-    // A real crossfade lasts ten hops; once half-way, a step too small to move heldAmount
-    // keeps every measured hop mid-fade, running both the live and the held path.
-    measureState (state, 7.0f, 1.0f, 1.0f, 6, [] (FreezeEngine& engine)
-                  {
-                      engine.heldStep = 1e-9f;
-                      return engine.heldAmount > 0.0f && engine.heldAmount < 1.0f;
-                  });
+    // At 10 GHz a crossfade would take two million hops, so every measured hop is
+    // mid-fade and runs both the live and the held path, as a real 48 kHz crossfade does
+    // for its ten hops; the work of a hop does not depend on the rate.
+    measureState (state, 7.0f, 1.0f, 1.0f, 6, EngineStatus::Holding, 1.0e10);
 }
 
 std::vector<std::complex<float>> fftInput()
 {
-    const auto values = noise (2 * FreezeEngine::frameSize, 3);
-    std::vector<std::complex<float>> frame (FreezeEngine::frameSize);
+    const auto values = noise (2 * frameSize, 3);
+    std::vector<std::complex<float>> frame (frameSize);
     for (std::size_t i = 0; i < frame.size(); ++i)
         frame[i] = { values[2 * i], values[2 * i + 1] };
     return frame;
@@ -119,21 +117,21 @@ std::vector<std::complex<float>> fftInput()
 // data does not grow without bound; the copy is part of both figures.
 void BM_EngineFftForward (benchmark::State& state)
 {
-    auto engine = std::make_unique<FreezeEngine>();
+    auto transform = std::make_unique<Transform>();
     const auto input = fftInput();
     for (auto _ : state)
     {
-        std::copy (input.begin(), input.end(), engine->fftBuffer);
-        engine->fftInPlace (false);
-        benchmark::DoNotOptimize (engine->fftBuffer[1]);
+        std::copy (input.begin(), input.end(), transform->buffer());
+        transform->fftInPlace (false);
+        benchmark::DoNotOptimize (transform->buffer()[1]);
     }
 }
 
 void BM_FftwForward (benchmark::State& state)
 {
     const auto input = fftInput();
-    auto* buffer = fftwf_alloc_complex (FreezeEngine::frameSize);
-    const auto plan = fftwf_plan_dft_1d (FreezeEngine::frameSize, buffer, buffer, FFTW_FORWARD, FFTW_MEASURE);
+    auto* buffer = fftwf_alloc_complex (frameSize);
+    const auto plan = fftwf_plan_dft_1d (frameSize, buffer, buffer, FFTW_FORWARD, FFTW_MEASURE);
 
     for (auto _ : state)
     {
@@ -156,8 +154,10 @@ BENCHMARK (BM_FftwForward);
 
 int main (int argc, char** argv)
 {
+#if ZADAZOR_BENCH_SSE
     // The plug-in flushes denormals around every block; measure under the same mode.
     _mm_setcsr (_mm_getcsr() | 0x8040u);
+#endif
 
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))

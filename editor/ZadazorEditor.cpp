@@ -4,7 +4,6 @@
 #include "plugin/ParameterIds.h"
 
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <memory>
 
@@ -44,29 +43,37 @@ int knobX (int index)
 const juce::Rectangle<int> spectrumPanel { 28, 86, 564, 176 };
 const juce::Rectangle<float> spectrumArea { 44.0f, 118.0f, 532.0f, 114.0f };
 
-using Levels = std::array<float, FreezeEngine::numBands>;
+using zadazor::EngineStatus;
+using Levels = std::array<float, zadazor::numBands>;
 
 // The audio thread rewrites the levels while the editor paints; every band is its own atomic
 // value, so one paint may mix bands of two neighbouring hops, which nobody can see.
-Levels loadLevels (const std::atomic<float> (&published)[FreezeEngine::numBands])
+Levels loadLevels (const zadazor::DisplayLevels& published, float (zadazor::DisplayLevels::*level) (int) const noexcept)
 {
     Levels levels;
 
     for (size_t band = 0; band < levels.size(); ++band)
-        levels[band] = published[band].load (std::memory_order_relaxed);
+        levels[band] = (published.*level) ((int) band);
 
     return levels;
 }
 
-const char* statusText (std::int32_t status)
+const char* statusText (EngineStatus status)
 {
     switch (status)
     {
-        case WaitingForFrame: return "WAITING FOR FRAME";
-        case Holding: return "HELD SPECTRUM";
-        case Releasing: return "RELEASING";
-        default: return "HOLD READY";
+        case EngineStatus::WaitingForFrame: return "WAITING FOR FRAME";
+        case EngineStatus::Holding: return "HELD SPECTRUM";
+        case EngineStatus::Releasing: return "RELEASING";
+        case EngineStatus::Ready: break;
     }
+
+    return "HOLD READY";
+}
+
+bool showsHeldTrace (EngineStatus status)
+{
+    return status == EngineStatus::Holding || status == EngineStatus::Releasing;
 }
 
 // Level 0 sits one pixel above the bottom of the area and level 1 one pixel below its top, so
@@ -74,7 +81,7 @@ const char* statusText (std::int32_t status)
 void drawSpectrumTrace (juce::Graphics& g, juce::Rectangle<float> area, const float* levels,
                         juce::Colour colour, bool filled)
 {
-    constexpr int lastBand = FreezeEngine::numBands - 1;
+    constexpr int lastBand = zadazor::numBands - 1;
     const auto left = area.getX();
     const auto width = area.getWidth();
     const auto height = area.getHeight();
@@ -272,7 +279,7 @@ public:
         g.drawText ("LIVE INPUT", juce::Rectangle<int> (44, 93, 92, 19), juce::Justification::centredLeft, ellipsis);
 
         g.setColour (mint);
-        const auto status = processorRef.engine.status.load (std::memory_order_relaxed);
+        const auto status = processorRef.engine.status();
         g.drawText (statusText (status), juce::Rectangle<int> (375, 93, 201, 19),
                     juce::Justification::centredRight, ellipsis);
 
@@ -287,10 +294,12 @@ public:
             g.drawVerticalLine (177 + 133 * k, spectrumArea.getY(), spectrumArea.getBottom());
         }
 
-        if (status >= Holding)
-            drawSpectrumTrace (g, spectrumArea, loadLevels (processorRef.engine.heldLevels).data(), mint, true);
+        const auto& levels = processorRef.engine.displayLevels();
 
-        drawSpectrumTrace (g, spectrumArea, loadLevels (processorRef.engine.liveLevels).data(), ice, false);
+        if (showsHeldTrace (status))
+            drawSpectrumTrace (g, spectrumArea, loadLevels (levels, &zadazor::DisplayLevels::heldLevel).data(), mint, true);
+
+        drawSpectrumTrace (g, spectrumArea, loadLevels (levels, &zadazor::DisplayLevels::liveLevel).data(), ice, false);
 
         g.setColour (ink);
         g.setFont (editorFont (11.0f, juce::Font::plain));

@@ -1,15 +1,12 @@
-/** Display band table (11 bands per octave from bin 1 to bin 1024) and band levels. */
-
-#include "engine/FreezeEngine.h"
-#include "engine/BinPower.h"
+#include "engine/DisplayLevels.h"
 
 #include <algorithm>
 #include <cmath>
 
+namespace zadazor
+{
 namespace
 {
-using zadazor::engine_detail::binPower;
-
 /** 2^-18: a full-scale bin-centred sine has a power of 512^2 = 2^18 per channel. */
 constexpr float fullScalePower = 3.814697265625e-6f;
 
@@ -24,12 +21,14 @@ float bandEdge (int k)
     // Some compilers turn powf with a constant power-of-two base into exp2f, which rounds
     // some band edges differently; a base read through a volatile keeps the powf call.
     volatile float base = 1024.0f;
-    return std::pow (static_cast<float> (base), static_cast<float> (k) / static_cast<float> (FreezeEngine::numBands));
+    return std::pow (static_cast<float> (base), static_cast<float> (k) / static_cast<float> (numBands));
 }
 } // namespace
 
-void FreezeEngine::buildBandTable()
+DisplayLevels::DisplayLevels() noexcept
 {
+    clear();
+
     for (int k = 0; k < numBands; ++k)
     {
         const int start = std::clamp (static_cast<int> (bandEdge (k)), 1, nyquistBin);
@@ -45,7 +44,13 @@ void FreezeEngine::buildBandTable()
     }
 }
 
-void FreezeEngine::computeLevels (const StereoSpectrum& spectrum, std::atomic<float>* levels) const
+void DisplayLevels::clear() noexcept
+{
+    for (int k = 0; k < numBands; ++k)
+        store (k, 0.0f, 0.0f);
+}
+
+void DisplayLevels::computeLevels (const StereoSpectrum& spectrum, std::atomic<float>* levels) noexcept
 {
     for (int k = 0; k < numBands; ++k)
     {
@@ -71,3 +76,4 @@ void FreezeEngine::computeLevels (const StereoSpectrum& spectrum, std::atomic<fl
         levels[k].store (std::clamp (level, 0.0f, 1.0f), std::memory_order_relaxed);
     }
 }
+} // namespace zadazor

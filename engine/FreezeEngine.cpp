@@ -1,139 +1,178 @@
-/** Construction (zeroed state, transform tables) and reset of the engine. */
-
 #include "engine/FreezeEngine.h"
 
 #include <algorithm>
 #include <cmath>
 
+namespace zadazor
+{
 namespace
 {
-template <typename T, std::size_t N>
-void zero (T (&array)[N])
-{
-    std::fill (std::begin (array), std::end (array), T {});
-}
+/** Time constants of the smoothers, in seconds. */
+constexpr float mixTimeConstant = 0.018f;
+constexpr float shiftAndBlurTimeConstant = 0.045f;
 
-template <typename T, std::size_t N, std::size_t M>
-void zero (T (&array)[N][M])
+Complex centred (Complex v, int k)
 {
-    for (auto& row : array)
-        zero (row);
-}
-
-void zero (std::atomic<float>* values, int count)
-{
-    for (int i = 0; i < count; ++i)
-        values[i].store (0.0f, std::memory_order_relaxed);
+    return (k & 1) != 0 ? Complex { -v.real(), -v.imag() } : v;
 }
 } // namespace
 
-FreezeEngine::FreezeEngine()
-{
-    zero (liveLevels, numBands);
-    zero (heldLevels, numBands);
-    status.store (Ready, std::memory_order_relaxed);
-    zero (inputRing);
-    zero (outputRing);
-    zero (window);
-    zero (bitReverse);
-    zero (twiddles);
-    zero (fftBuffer);
-    zero (fftRe);
-    zero (fftIm);
-    zero (liveSpectrum);
-    zero (previousSpectrum);
-    zero (capturedSpectrum);
-    zero (heldSpectrum);
-    zero (heldSource);
-    zero (heldPhase);
-    zero (heldPhaseStep);
-    zero (capturePower);
-    zero (heldRotor);
-    zero (powerPrefix);
-    zero (bandStart);
-    zero (bandEnd);
-    writePos = 0;
-    filled = 0;
-    freezeOn = false;
-    capturePending = false;
-    heldAmount = 0.0f;
-    heldStep = 0.1f;
-    mixCoeff = 0.0f;
-    hopCoeff = 0.0f;
-    shiftCurrent = shiftTarget = 0.0f;
-    blurCurrent = blurTarget = 0.0f;
-    mixCurrent = mixTarget = 0.0f;
-
-    buildTransformTables();
-    buildBandTable();
-}
-
-void FreezeEngine::buildTransformTables()
-{
-    // The permutation comes from a counter incremented in reversed bit order, so no
-    // index is ever reversed bit by bit.
-    std::int32_t reversed = 0;
-
-    for (int i = 0; i < frameSize; ++i)
-    {
-        bitReverse[i] = reversed;
-
-        for (std::int32_t bit = frameSize / 2; bit > 0; bit >>= 1)
-        {
-            reversed ^= bit;
-            if ((reversed & bit) != 0)
-                break;
-        }
-
-        // Periodic Hann (denominator frameSize, not frameSize - 1) so that eight
-        // overlapping squared windows sum to exactly 3.
-        window[i] = 0.5f - 0.5f * std::cos ((static_cast<float> (i) * twoPi) * inverseFrameSize);
-    }
-
-    for (int j = 0; j < frameSize / 2; ++j)
-    {
-        const float angle = (static_cast<float> (j) * -twoPi) * inverseFrameSize;
-        twiddles[j] = { std::cos (angle), std::sin (angle) };
-    }
-
-    stageTwiddleRe[0] = stageTwiddleIm[0] = 0.0f;
-
-    for (int half = 1; half < frameSize; half *= 2)
-    {
-        const int stride = frameSize / (2 * half);
-
-        for (int j = 0; j < half; ++j)
-        {
-            stageTwiddleRe[half + j] = twiddles[j * stride].real();
-            stageTwiddleIm[half + j] = twiddles[j * stride].imag();
-        }
-    }
-}
-
-void FreezeEngine::reset (double sampleRate, float shift, float blur, float mix)
+void FreezeEngine::reset (double sampleRate, const EngineParameters& parameters) noexcept
 {
     // Written as a comparison so that a NaN rate also falls back to 1 Hz.
     const auto rate = static_cast<float> (sampleRate > 1.0 ? sampleRate : 1.0);
 
-    mixCoeff = 1.0f - std::exp (-1.0f / (rate * 0.018f));
-    hopCoeff = 1.0f - std::exp (-static_cast<float> (hopSize) / (rate * 0.045f));
-    heldStep = static_cast<float> (hopSize) / (rate * 0.05f);
+    mixSmoother.setCoefficient (OnePoleSmoother::coefficientFor (1.0f, rate, mixTimeConstant));
+    const float hopCoeff = OnePoleSmoother::coefficientFor (static_cast<float> (hopSize), rate, shiftAndBlurTimeConstant);
+    shiftSmoother.setCoefficient (hopCoeff);
+    blurSmoother.setCoefficient (hopCoeff);
+    crossfade.prepare (rate);
 
-    zero (inputRing);
-    zero (outputRing);
-    zero (previousSpectrum);
+    stream.clear();
+    std::fill (&previousSpectrum[0][0], &previousSpectrum[0][0] + numChannels * numBins, Complex {});
 
-    writePos = 0;
-    filled = 0;
-    heldAmount = 0.0f;
     freezeOn = false;
     capturePending = false;
 
-    shiftTarget = shiftCurrent = shift;
-    blurTarget = blurCurrent = blur;
-    mixTarget = mixCurrent = mix;
+    shiftSmoother.jumpTo (parameters.shift);
+    blurSmoother.jumpTo (parameters.blur);
+    mixSmoother.jumpTo (parameters.mix);
 
-    zero (liveLevels, numBands);
-    zero (heldLevels, numBands);
-    status.store (Ready, std::memory_order_relaxed);
+    levels.clear();
+    published.store (EngineStatus::Ready, std::memory_order_relaxed);
 }
+
+void FreezeEngine::processBlock (float* left, float* right, int numSamples, const EngineParameters& parameters) noexcept
+{
+    // Only an edge of the switch arms or disarms a capture; a switch that stays on
+    // after a capture keeps holding.
+    const bool on = parameters.freeze >= 0.5f;
+
+    if (on != freezeOn)
+    {
+        freezeOn = on;
+        capturePending = on;
+        const auto next = on ? EngineStatus::WaitingForFrame
+                             : (crossfade.heldAmount() > 0.0f ? EngineStatus::Releasing : EngineStatus::Ready);
+        published.store (next, std::memory_order_relaxed);
+    }
+
+    shiftSmoother.setTarget (parameters.shift);
+    blurSmoother.setTarget (parameters.blur);
+    mixSmoother.setTarget (parameters.mix);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float mix = mixSmoother.next();
+
+        if (stream.exchange (left[i], right[i], mix))
+            processHop();
+    }
+}
+
+void FreezeEngine::processHop() noexcept
+{
+    for (int ch = 0; ch < numChannels; ++ch)
+        analyse (ch);
+
+    levels.computeLiveLevels (liveSpectrum);
+
+    bool justCaptured = false;
+
+    if (capturePending && stream.isFull())
+    {
+        held.captureFrame (liveSpectrum, previousSpectrum);
+        capturePending = false;
+        justCaptured = true;
+    }
+
+    std::copy (&liveSpectrum[0][0], &liveSpectrum[0][0] + numChannels * numBins, &previousSpectrum[0][0]);
+
+    const float shift = shiftSmoother.next();
+    const float blurAmount = blurSmoother.next();
+
+    crossfade.advance (freezeOn && ! capturePending);
+
+    if (crossfade.heldAmount() > 0.0f)
+    {
+        held.resynthesiseHeld (std::exp2 (shift / 12.0f), justCaptured, blurAmount, blur);
+        levels.computeHeldLevels (held.spectrum());
+    }
+
+    published.store (statusAfterHop(), std::memory_order_relaxed);
+
+    const float w = crossfade.heldWeight();
+    const bool liveSounds = w < 1.0f;
+    const bool heldSounds = crossfade.heldAmount() > 0.0f;
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        resynthesise (ch, w, liveSounds, heldSounds);
+}
+
+void FreezeEngine::analyse (int channel) noexcept
+{
+    stream.windowedFrame (channel, transform.hannWindow(), transform.buffer());
+    transform.fftInPlace (false);
+
+    const Complex* const bins = transform.buffer();
+
+    for (int k = 0; k < numBins; ++k)
+        liveSpectrum[channel][k] = centred (bins[k], k);
+}
+
+EngineStatus FreezeEngine::statusAfterHop() const noexcept
+{
+    if (freezeOn)
+        return capturePending ? EngineStatus::WaitingForFrame : EngineStatus::Holding;
+
+    return crossfade.heldAmount() > 0.0f ? EngineStatus::Releasing : EngineStatus::Ready;
+}
+
+void FreezeEngine::resynthesise (int channel, float heldWeight, bool liveSounds, bool heldSounds) noexcept
+{
+    Complex* const bins = transform.buffer();
+    const float blurAmount = blurSmoother.value();
+    const HalfSpectrum& live = liveSpectrum[channel];
+
+    // The live bins are staged in the transform's buffer, blurred or not, then blended in
+    // place.
+    if (liveSounds)
+    {
+        blur.fillPowerPrefix (live);
+
+        if (blurAmount >= SpectralBlur::threshold)
+            blur.blurBins (live, bins, 0, numBins, blurAmount);
+        else
+            std::copy (live, live + numBins, bins);
+    }
+
+    const float w = heldWeight;
+    const HalfSpectrum& heldBins = held.spectrum()[channel];
+
+    for (int k = 0; k < numBins; ++k)
+    {
+        Complex v { 0.0f, 0.0f };
+
+        if (liveSounds)
+            v = { bins[k].real() * (1.0f - w), bins[k].imag() * (1.0f - w) };
+
+        if (heldSounds)
+        {
+            const Complex h = heldBins[k];
+            v = { v.real() + w * h.real(), v.imag() + w * h.imag() };
+        }
+
+        bins[k] = centred (v, k);
+    }
+
+    // Rebuild the full spectrum of a real frame from its half spectrum.
+    bins[0].imag (0.0f);
+    bins[nyquistBin].imag (0.0f);
+
+    for (int k = 1; k < nyquistBin; ++k)
+        bins[frameSize - k] = { bins[k].real(), -bins[k].imag() };
+
+    transform.fftInPlace (true);
+    stream.overlapAdd (channel, transform.hannWindow(), bins);
+}
+} // namespace zadazor

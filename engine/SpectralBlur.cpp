@@ -1,9 +1,4 @@
-/** Spectral blur: each bin's power moves toward the mean power of its neighbourhood,
-    read as differences of running sums, so the cost per bin does not grow with the
-    radius. */
-
-#include "engine/FreezeEngine.h"
-#include "engine/BinPower.h"
+#include "engine/SpectralBlur.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,10 +10,10 @@
     #define ZADAZOR_BLUR_SSE2 0
 #endif
 
+namespace zadazor
+{
 namespace
 {
-using zadazor::engine_detail::binPower;
-
 /** Below this power a bin's phase is meaningless, so it is not divided by. */
 constexpr float silentPower = 1e-24f;
 
@@ -38,7 +33,7 @@ BlurRadius radiusFor (float amount)
 }
 } // namespace
 
-void FreezeEngine::fillPowerPrefix (const Complex (&spectrum)[numBins])
+void SpectralBlur::fillPowerPrefix (const HalfSpectrum& spectrum) noexcept
 {
     powerPrefix[0] = 0.0;
 
@@ -46,7 +41,7 @@ void FreezeEngine::fillPowerPrefix (const Complex (&spectrum)[numBins])
         powerPrefix[k + 1] = powerPrefix[k] + static_cast<double> (binPower (spectrum[k]));
 }
 
-FreezeEngine::Complex FreezeEngine::blurBin (Complex v, int k, float amount) const
+Complex SpectralBlur::blurBin (Complex v, int k, float amount) const noexcept
 {
     const auto windowMean = [this, k] (int radius)
     {
@@ -73,7 +68,7 @@ FreezeEngine::Complex FreezeEngine::blurBin (Complex v, int k, float amount) con
     return { std::sqrt (t), 0.0f };
 }
 
-void FreezeEngine::blurBins (const Complex* in, Complex* out, int first, int end, float amount) const
+void SpectralBlur::blurBins (const Complex* in, Complex* out, int first, int end, float amount) const noexcept
 {
     int k = first;
 
@@ -135,3 +130,4 @@ void FreezeEngine::blurBins (const Complex* in, Complex* out, int first, int end
     for (; k < end; ++k)
         out[k] = blurBin (in[k], k, amount);
 }
+} // namespace zadazor

@@ -52,14 +52,15 @@ void ZadazorKeep::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& m
     if (buffer.getNumChannels() < 2)
         return;
 
-    const auto mix = mixParam->load();
-    const auto blur = blurParam->load();
-    const auto shift = shiftParam->load();
-    const auto freeze = freezeParam->load();
-
+    const auto blockParameters = currentParameters();
     bypass.process (buffer.getWritePointer (0), buffer.getWritePointer (1), buffer.getNumSamples(), bypassed,
                     [&] (float* left, float* right, int numSamples)
-                    { engine.processBlock (left, right, numSamples, mix, blur, shift, freeze); });
+                    { engine.processBlock (left, right, numSamples, blockParameters); });
+}
+
+zadazor::EngineParameters ZadazorKeep::currentParameters() const
+{
+    return { mixParam->load(), blurParam->load(), shiftParam->load(), freezeParam->load() };
 }
 
 double ZadazorKeep::getTailLengthSeconds() const
@@ -74,7 +75,7 @@ bool ZadazorKeep::producesMidi() const { return false; }
 void ZadazorKeep::reset()
 {
     bypass.reset (sampleRate);
-    engine.reset (sampleRate, shiftParam->load(), blurParam->load(), mixParam->load());
+    engine.reset (sampleRate, currentParameters());
 }
 
 bool ZadazorKeep::hasEditor() const { return true; }

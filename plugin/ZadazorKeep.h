@@ -49,11 +49,11 @@ public:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
     static constexpr const char* pluginName = "Zadazor Keep 7a1e93b2";
-    static constexpr int latencySamples = FreezeEngine::frameSize;
+    static constexpr int latencySamples = zadazor::frameSize;
     static_assert (DelayedBypass::delaySamples == latencySamples);
 
     juce::AudioProcessorValueTreeState parameters;
-    FreezeEngine engine;
+    zadazor::FreezeEngine engine;
 
     std::atomic<float>* const freezeParam;
     std::atomic<float>* const shiftParam;
@@ -64,6 +64,7 @@ public:
 
 private:
     void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages, bool bypassed);
+    zadazor::EngineParameters currentParameters() const;
 
     DelayedBypass bypass;
 

@@ -1,15 +1,47 @@
 #include "EditorFixture.h"
 
+#include "plugin/ParameterIds.h"
+
 #include <cmath>
 #include <cstdlib>
 
-void publishPlausibleSpectrum (FreezeEngine& engine)
+void playInto (ZadazorKeep& processor, zadazor::EngineStatus status)
 {
+    using zadazor::EngineStatus;
+
+    const auto freezeWas = plainValue (processor, ParameterIds::freeze);
+    processor.reset();
+
+    juce::AudioBuffer<float> frame (2, zadazor::frameSize), empty (2, 0);
+    frame.clear();
+    juce::MidiBuffer midi;
+
+    if (status != EngineStatus::Ready)
+    {
+        // Switched on, the engine waits at once and captures after a whole frame.
+        setPlainValue (processor, ParameterIds::freeze, 1.0f);
+        processor.processBlock (status == EngineStatus::WaitingForFrame ? empty : frame, midi);
+    }
+
+    if (status == EngineStatus::Releasing)
+    {
+        setPlainValue (processor, ParameterIds::freeze, 0.0f);
+        processor.processBlock (empty, midi);
+    }
+
+    setPlainValue (processor, ParameterIds::freeze, freezeWas);
+    EXPECT_TRUE (processor.engine.status() == status) << "the engine did not reach the status";
+}
+
+void publishPlausibleSpectrum (ZadazorKeep& processor)
+{
+    playInto (processor, zadazor::EngineStatus::Holding);
+
     // A tone at about 230 Hz with falling harmonics over a noise floor that tilts downwards.
     constexpr float bandsPerOctave = 11.0f;
     constexpr float fundamentalBin = 9.8f;
 
-    for (int band = 0; band < FreezeEngine::numBands; ++band)
+    for (int band = 0; band < zadazor::numBands; ++band)
     {
         const auto octave = (float) band / bandsPerOctave;
         auto held = 0.34f - 0.018f * octave + 0.03f * std::sin ((float) band * 0.9f);
@@ -21,11 +53,8 @@ void publishPlausibleSpectrum (FreezeEngine& engine)
         }
 
         const auto live = 0.8f * held - 0.05f + 0.03f * std::sin ((float) band * 2.3f);
-        engine.heldLevels[band].store (juce::jlimit (0.0f, 1.0f, held));
-        engine.liveLevels[band].store (juce::jlimit (0.0f, 1.0f, live));
+        publishedLevels (processor).store (band, juce::jlimit (0.0f, 1.0f, live), juce::jlimit (0.0f, 1.0f, held));
     }
-
-    engine.status.store (Holding);
 }
 
 bool dispatchUntil (const std::function<bool()>& condition, int timeoutMs)

@@ -64,27 +64,35 @@ private:
     JUCE_DECLARE_NON_COPYABLE (OpenEditor)
 };
 
-// What the engine publishes for the editor to draw.
+// What the engine publishes for the editor to draw: its status and a flat level per trace.
 struct Published
 {
-    std::int32_t status = 0;
+    zadazor::EngineStatus status = zadazor::EngineStatus::Ready;
     float live = 0.0f;
     float held = 0.0f;
 };
 
-inline void publish (FreezeEngine& engine, const Published& values)
-{
-    engine.status.store (values.status);
+// Brings the engine to a status the way a host would, through blocks with the freeze switch on
+// or off, then puts the switch back as it was, which leaves the status until the next block.
+void playInto (ZadazorKeep& processor, zadazor::EngineStatus status);
 
-    for (int band = 0; band < FreezeEngine::numBands; ++band)
-    {
-        engine.liveLevels[band].store (values.live);
-        engine.heldLevels[band].store (values.held);
-    }
+// The engine hands out its levels read-only; the editor's tests write arbitrary ones in place
+// of the audio thread, the only writer, to see exactly where each one is drawn.
+inline zadazor::DisplayLevels& publishedLevels (ZadazorKeep& processor)
+{
+    return const_cast<zadazor::DisplayLevels&> (processor.engine.displayLevels());
+}
+
+inline void publish (ZadazorKeep& processor, const Published& values)
+{
+    playInto (processor, values.status);
+
+    for (int band = 0; band < zadazor::numBands; ++band)
+        publishedLevels (processor).store (band, values.live, values.held);
 }
 
 // A held chord over a quieter live input, roughly what the engine shows for a sung note.
-void publishPlausibleSpectrum (FreezeEngine& engine);
+void publishPlausibleSpectrum (ZadazorKeep& processor);
 
 // A processor with its editor open.
 class EditorTest : public ::testing::Test

@@ -8,6 +8,7 @@
 namespace
 {
 using namespace Palette;
+using zadazor::EngineStatus;
 
 const juce::Colour grid = blend (background, ink.withAlpha (0.13f));
 const juce::Colour heldFill = blend (background, mint.withAlpha (0.2f));
@@ -18,7 +19,7 @@ class EditorPaint : public EditorTest
 protected:
     juce::Image renderWith (const Published& values)
     {
-        publish (processor->engine, values);
+        publish (*processor, values);
         return editor.render();
     }
 };
@@ -126,7 +127,7 @@ TEST_F (EditorPaint, DrawsAFlatLiveTraceOnePixelInsideThePlotForSilenceAndForFul
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.level);
-        const auto image = renderWith ({ Ready, c.level, 0.0f });
+        const auto image = renderWith ({ EngineStatus::Ready, c.level, 0.0f });
         const auto lineColour = pixelAt (image, 60, c.lineY);
 
         // A 1.5-wide line centred on the boundary between two rows covers three quarters of each.
@@ -162,8 +163,8 @@ TEST_F (EditorPaint, PlacesEachBandAtItsOwnStepAcrossThePlot)
     for (const auto band : { 0, 30, 71, 109 })
     {
         SCOPED_TRACE (band);
-        publish (processor->engine, {});
-        processor->engine.liveLevels[band].store (1.0f);
+        publish (*processor, {});
+        publishedLevels (*processor).store (band, 1.0f, 0.0f);
         const auto image = editor.render();
 
         std::set<int> touched;
@@ -194,24 +195,22 @@ TEST_F (EditorPaint, NamesTheEngineStatusAndFillsTheHeldTraceFromHoldingOn)
 {
     struct Case
     {
-        std::int32_t status;
+        EngineStatus status;
         const char* text;
         bool held;
     };
     const Case cases[] = {
-        { Ready, "HOLD READY", false },
-        { WaitingForFrame, "WAITING FOR FRAME", false },
-        { Holding, "HELD SPECTRUM", true },
-        { Releasing, "RELEASING", true },
-        { 4, "HOLD READY", true },
-        { -1, "HOLD READY", false },
+        { EngineStatus::Ready, "HOLD READY", false },
+        { EngineStatus::WaitingForFrame, "WAITING FOR FRAME", false },
+        { EngineStatus::Holding, "HELD SPECTRUM", true },
+        { EngineStatus::Releasing, "RELEASING", true },
     };
 
     const juce::Rectangle<int> statusBox (375, 93, 201, 19);
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.status);
+        SCOPED_TRACE (c.text);
 
         // Held level 0.5 puts the held line on y = 175, over the grid line at y = 174.
         const auto image = renderWith ({ c.status, 0.0f, 0.5f });
@@ -241,7 +240,7 @@ TEST_F (EditorPaint, NamesTheEngineStatusAndFillsTheHeldTraceFromHoldingOn)
 
 TEST_F (EditorPaint, FillsHeldSilenceOnlyDownToThePlotsBottomEdge)
 {
-    const auto image = renderWith ({ Holding, 1.0f, 0.0f });
+    const auto image = renderWith ({ EngineStatus::Holding, 1.0f, 0.0f });
 
     // The 2-wide held line covers rows 230 and 231 fully; the fill closes along y = 232.
     EXPECT_TRUE (pixelIs (image, 100, 230, mint));
@@ -252,7 +251,7 @@ TEST_F (EditorPaint, FillsHeldSilenceOnlyDownToThePlotsBottomEdge)
 
 TEST_F (EditorPaint, DrawsTheLiveTraceOverTheHeldOne)
 {
-    const auto image = renderWith ({ Holding, 0.5f, 0.5f });
+    const auto image = renderWith ({ EngineStatus::Holding, 0.5f, 0.5f });
 
     // Rows 174 and 175 are mint from the held line, then three quarters covered by the live one.
     const auto expected = mint.interpolatedWith (ice, 0.75f);

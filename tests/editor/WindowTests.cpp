@@ -59,7 +59,7 @@ protected:
 
 TEST_F (EditorWindow, ShowsOnScreenExactlyWhatItRendersOffscreen)
 {
-    publishPlausibleSpectrum (processor->engine);
+    publishPlausibleSpectrum (*processor);
     setPlainValue (*processor, ParameterIds::freeze, 1.0f);
     setPlainValue (*processor, ParameterIds::shift, 3.0f);
     editor.control<juce::Button> ("Freeze").giveAwayKeyboardFocus();
@@ -76,12 +76,12 @@ TEST_F (EditorWindow, ShowsOnScreenExactlyWhatItRendersOffscreen)
 TEST_F (EditorWindow, ItsTimerRefreshesTheSpectrumPanelWithoutBeingAsked)
 {
     const juce::Rectangle<int> spectrumPanel { 28, 86, 564, 176 };
-    publishPlausibleSpectrum (processor->engine);
+    publishPlausibleSpectrum (*processor);
     ASSERT_TRUE (screenShowsRender (editor->getLocalBounds()));
 
     // The engine moves on: the held trace goes and the status text changes, with no call
     // into the editor.
-    publish (processor->engine, { Ready, 0.3f, 0.9f });
+    publish (*processor, { zadazor::EngineStatus::Ready, 0.3f, 0.9f });
 
     // Repainting only the panel, the renderer can cover the last column inside the repainted
     // area, where the panel's own edge lies, one 8-bit step short of full.

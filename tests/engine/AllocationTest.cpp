@@ -16,7 +16,7 @@ TEST (EngineRealTimeSafety, ProcessBlockNeverAllocatesInAnyState)
     std::unique_ptr<FreezeEngine> engine;
     {
         const AllocationCounter::Scope construction;
-        engine = makeEngine (48000.0, 7.0f, 0.0f, 1.0f);
+        engine = makeEngine (48000.0, { 1.0f, 0.0f, 7.0f, 0.0f });
         ASSERT_GT (construction.allocations(), 0u) << "the counter sees the engine's own allocation";
     }
     auto signal = noise (512, 61);
@@ -46,9 +46,9 @@ TEST (EngineRealTimeSafety, ProcessBlockNeverAllocatesInAnyState)
         {
             const auto& p = phase.params;
             const AllocationCounter::Scope scope;
-            engine->processBlock (signal.left.data(), signal.right.data(), 512, p.mix, p.blur, p.shift, p.freeze);
+            engine->processBlock (signal.left.data(), signal.right.data(), 512, p);
             during += scope.allocations();
-            seen[static_cast<std::size_t> (engine->status.load())] = true;
+            seen[static_cast<std::size_t> (engine->status())] = true;
         }
     }
 

@@ -14,42 +14,48 @@
 #include <random>
 #include <vector>
 
-#include <xmmintrin.h>
+#if defined(__SSE__) || defined(_M_X64) || defined(_M_AMD64)
+    #include <xmmintrin.h>
+    #define ZADAZOR_TEST_SSE 1
+#else
+    #define ZADAZOR_TEST_SSE 0
+#endif
 
 namespace engine_test
 {
+using namespace zadazor;
+
 /** Flush-to-zero and denormals-are-zero for a scope, as the processor sets them around
-    every block. */
+    every block. Without SSE the engine's plain code path runs in the default mode. */
 class ScopedFlushDenormals
 {
 public:
+#if ZADAZOR_TEST_SSE
     ScopedFlushDenormals() : saved (_mm_getcsr()) { _mm_setcsr (saved | 0x8040u); }
     ~ScopedFlushDenormals() { _mm_setcsr (saved); }
+#else
+    ScopedFlushDenormals() {}
+#endif
     ScopedFlushDenormals (const ScopedFlushDenormals&) = delete;
     ScopedFlushDenormals& operator= (const ScopedFlushDenormals&) = delete;
 
 private:
+#if ZADAZOR_TEST_SSE
     unsigned int saved;
+#endif
 };
 
+using Params = EngineParameters;
+
 /** The engine is large (a few hundred kB), so tests keep it on the heap. */
-inline std::unique_ptr<FreezeEngine> makeEngine (double sampleRate = 48000.0,
-                                                float shift = 0.0f, float blur = 0.0f, float mix = 1.0f)
+inline std::unique_ptr<FreezeEngine> makeEngine (double sampleRate = 48000.0, Params initial = {})
 {
     auto engine = std::make_unique<FreezeEngine>();
-    engine->reset (sampleRate, shift, blur, mix);
+    engine->reset (sampleRate, initial);
     return engine;
 }
 
 constexpr double pi = 3.14159265358979323846;
-
-struct Params
-{
-    float mix = 1.0f;
-    float blur = 0.0f;
-    float shift = 0.0f;
-    float freeze = 0.0f;
-};
 
 struct Stereo
 {
@@ -92,7 +98,7 @@ inline void stream (FreezeEngine& engine, Stereo& s, int blockSize, Params p = {
     for (int pos = 0; pos < total; pos += blockSize)
     {
         const int n = std::min (blockSize, total - pos);
-        engine.processBlock (s.left.data() + pos, s.right.data() + pos, n, p.mix, p.blur, p.shift, p.freeze);
+        engine.processBlock (s.left.data() + pos, s.right.data() + pos, n, p);
     }
 }
 

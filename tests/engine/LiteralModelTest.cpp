@@ -36,7 +36,7 @@ TEST (LiteralModel, EngineMatchesItBitForBitThroughEveryState)
     constexpr std::size_t length = 48000 * 6;
     const auto input = material (length, 2024);
 
-    auto engine = makeEngine (48000.0, 0.0f, 0.24f, 0.35f);
+    auto engine = makeEngine (48000.0, { 0.35f, 0.24f, 0.0f, 0.0f });
     auto model = std::make_unique<literal_model::Model>();
     model->reset (48000.0, 0.0f, 0.24f, 0.35f);
 
@@ -67,22 +67,24 @@ TEST (LiteralModel, EngineMatchesItBitForBitThroughEveryState)
 
         if (! didReset && seconds > 4.0)
         {
-            engine->reset (44100.0, p.shift, p.blur, p.mix);
+            engine->reset (44100.0, p);
             model->reset (44100.0, p.shift, p.blur, p.mix);
             didReset = true;
         }
 
         const auto count = static_cast<int> (n);
-        engine->processBlock (viaEngine.left.data() + pos, viaEngine.right.data() + pos, count, p.mix, p.blur, p.shift, p.freeze);
+        engine->processBlock (viaEngine.left.data() + pos, viaEngine.right.data() + pos, count, p);
         model->processBlock (viaModel.left.data() + pos, viaModel.right.data() + pos, count, p.mix, p.blur, p.shift, p.freeze);
 
-        ASSERT_EQ (engine->status.load(), model->status) << "at sample " << pos;
+        ASSERT_EQ (static_cast<int> (engine->status()), model->status) << "at sample " << pos;
         seen[static_cast<std::size_t> (model->status)] = true;
 
-        for (int band = 0; band < FreezeEngine::numBands; ++band)
+        const auto& levels = engine->displayLevels();
+
+        for (int band = 0; band < numBands; ++band)
         {
-            ASSERT_TRUE (sameValue (engine->liveLevels[band].load(), model->liveLevels[band])) << pos << " band " << band;
-            ASSERT_TRUE (sameValue (engine->heldLevels[band].load(), model->heldLevels[band])) << pos << " band " << band;
+            ASSERT_TRUE (sameValue (levels.liveLevel (band), model->liveLevels[band])) << pos << " band " << band;
+            ASSERT_TRUE (sameValue (levels.heldLevel (band), model->heldLevels[band])) << pos << " band " << band;
         }
 
         pos += n;
@@ -92,10 +94,12 @@ TEST (LiteralModel, EngineMatchesItBitForBitThroughEveryState)
     EXPECT_TRUE (sameBits (viaEngine.left, viaModel.left));
     EXPECT_TRUE (sameBits (viaEngine.right, viaModel.right));
 
-    for (int k = 0; k < FreezeEngine::numBins; ++k)
+    const auto& held = engine->heldFrame();
+
+    for (int k = 0; k < numBins; ++k)
     {
-        ASSERT_TRUE (sameValue (engine->heldPhase[k], model->phase[k])) << k;
-        ASSERT_TRUE (sameValue (engine->heldPhaseStep[k], model->phaseStep[k])) << k;
+        ASSERT_TRUE (sameValue (held.phases()[k], model->phase[k])) << k;
+        ASSERT_TRUE (sameValue (held.phaseSteps()[k], model->phaseStep[k])) << k;
     }
 }
 } // namespace

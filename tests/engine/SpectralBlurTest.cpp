@@ -3,34 +3,46 @@
 
 #include "EngineTestSupport.h"
 
+#include "engine/SpectralBlur.h"
+
 using namespace engine_test;
 
 namespace
 {
-using Complex = std::complex<float>;
-constexpr int bins = FreezeEngine::numBins;
+constexpr int bins = numBins;
+
+/** One channel's half spectrum and the blur that reads it. */
+struct Blurring
+{
+    HalfSpectrum spectrum {};
+    SpectralBlur blur;
+
+    void takeSums() { blur.fillPowerPrefix (spectrum); }
+};
 
 float power (Complex v)
 {
     return v.real() * v.real() + v.imag() * v.imag();
 }
 
-/** Loads a spectrum of random magnitudes spanning 60 dB and random phases. */
-void loadRandomSpectrum (FreezeEngine& engine, std::uint32_t seed)
+/** A spectrum of random magnitudes spanning 60 dB and random phases, its sums taken. */
+std::unique_ptr<Blurring> randomSpectrum (std::uint32_t seed)
 {
+    auto blurring = std::make_unique<Blurring>();
     std::mt19937 rng (seed);
     std::uniform_real_distribution<float> db (-60.0f, 0.0f);
     std::uniform_real_distribution<float> phase (-3.14159f, 3.14159f);
-    for (auto& v : engine.liveSpectrum[0])
+    for (auto& v : blurring->spectrum)
         v = std::polar (100.0f * std::pow (10.0f, db (rng) / 20.0f), phase (rng));
-    engine.fillPowerPrefix (engine.liveSpectrum[0]);
+    blurring->takeSums();
+    return blurring;
 }
 
-double meanPower (const FreezeEngine& engine, int first, int last)
+double meanPower (const HalfSpectrum& spectrum, int first, int last)
 {
     double sum = 0.0;
     for (int b = first; b <= last; ++b)
-        sum += power (engine.liveSpectrum[0][b]);
+        sum += power (spectrum[b]);
     return sum / (last - first + 1);
 }
 
@@ -49,16 +61,15 @@ class BlurWindows : public ::testing::TestWithParam<BlurCase>
 TEST_P (BlurWindows, PowerMovesTowardTheWindowMeanKeepingThePhase)
 {
     const auto c = GetParam();
-    const auto engine = std::make_unique<FreezeEngine>();
-    loadRandomSpectrum (*engine, 21);
+    const auto blurring = randomSpectrum (21);
 
-    const Complex v = engine->liveSpectrum[0][c.k];
-    const double inner = meanPower (*engine, c.innerFirst, c.innerLast);
-    const double outer = meanPower (*engine, c.outerFirst, c.outerLast);
+    const Complex v = blurring->spectrum[c.k];
+    const double inner = meanPower (blurring->spectrum, c.innerFirst, c.innerLast);
+    const double outer = meanPower (blurring->spectrum, c.outerFirst, c.outerLast);
     const double target = inner + (outer - inner) * c.frac;
     const double expected = power (v) + (target - power (v)) * c.amount;
 
-    const Complex blurred = engine->blurBin (v, c.k, c.amount);
+    const Complex blurred = blurring->blur.blurBin (v, c.k, c.amount);
     EXPECT_NEAR (power (blurred), expected, 2e-6 * expected);
     EXPECT_NEAR (std::arg (blurred), std::arg (v), 1e-6f);
 }
@@ -78,13 +89,13 @@ INSTANTIATE_TEST_SUITE_P (
 TEST (SpectralBlur, ThresholdAmountMovesTheSmallestStep)
 {
     // Unit powers around a bin of power 4: the 3-bin mean is 2 and the 5-bin mean 1.6.
-    const auto engine = std::make_unique<FreezeEngine>();
-    for (auto& v : engine->liveSpectrum[0])
+    const auto blurring = std::make_unique<Blurring>();
+    for (auto& v : blurring->spectrum)
         v = { 1.0f, 0.0f };
-    engine->liveSpectrum[0][400] = { 1.2f, 1.6f };
-    engine->fillPowerPrefix (engine->liveSpectrum[0]);
+    blurring->spectrum[400] = { 1.2f, 1.6f };
+    blurring->takeSums();
 
-    const Complex blurred = engine->blurBin (engine->liveSpectrum[0][400], 400, 0.0001f);
+    const Complex blurred = blurring->blur.blurBin (blurring->spectrum[400], 400, 0.0001f);
     const double target = 2.0 + (1.6 - 2.0) * 0.0017;
     EXPECT_NEAR (power (blurred), 4.0 + (target - 4.0) * 0.0001, 1e-6);
     EXPECT_TRUE (withinUlps (blurred.imag() / blurred.real(), 1.6f / 1.2f));
@@ -92,17 +103,17 @@ TEST (SpectralBlur, ThresholdAmountMovesTheSmallestStep)
 
 TEST (SpectralBlur, BinWithoutUsablePhaseBecomesRealAndPositive)
 {
-    const auto engine = std::make_unique<FreezeEngine>();
-    for (auto& v : engine->liveSpectrum[0])
+    const auto blurring = std::make_unique<Blurring>();
+    for (auto& v : blurring->spectrum)
         v = { 0.0f, 3.0f };
 
     // Silent, and so quiet (power 2e-26) that its phase is not trusted.
     for (const Complex quiet : { Complex { 0.0f, 0.0f }, Complex { -1e-13f, -1e-13f } })
     {
-        engine->liveSpectrum[0][300] = quiet;
-        engine->fillPowerPrefix (engine->liveSpectrum[0]);
+        blurring->spectrum[300] = quiet;
+        blurring->takeSums();
 
-        const Complex blurred = engine->blurBin (quiet, 300, 1.0f);
+        const Complex blurred = blurring->blur.blurBin (quiet, 300, 1.0f);
         EXPECT_EQ (blurred.imag(), 0.0f);
         EXPECT_NEAR (blurred.real(), std::sqrt (9.0f * 36.0f / 37.0f), 1e-5f);
     }
@@ -115,31 +126,30 @@ class BlurRuns : public ::testing::TestWithParam<float>
 TEST_P (BlurRuns, MatchBinByBinBlurBitForBit)
 {
     const float amount = GetParam();
-    const auto engine = std::make_unique<FreezeEngine>();
-    loadRandomSpectrum (*engine, 23);
+    const auto blurring = randomSpectrum (23);
 
     // Silent, barely audible, negative-zero and enormous bins exercise every branch.
-    auto& spectrum = engine->liveSpectrum[0];
+    auto& spectrum = blurring->spectrum;
     spectrum[40] = { 0.0f, 0.0f };
     spectrum[41] = { -0.0f, 0.0f };
     spectrum[42] = { 1e-13f, -1e-13f };
     spectrum[43] = { 0.0f, 0.0f };
     spectrum[600] = { 3e18f, -1e18f };
-    engine->fillPowerPrefix (spectrum);
+    blurring->takeSums();
 
     Complex blurred[bins];
-    engine->blurBins (spectrum, blurred, 0, bins, amount);
+    blurring->blur.blurBins (spectrum, blurred, 0, bins, amount);
 
     for (int k = 0; k < bins; ++k)
     {
-        const Complex expected = engine->blurBin (spectrum[k], k, amount);
+        const Complex expected = blurring->blur.blurBin (spectrum[k], k, amount);
         ASSERT_TRUE (sameValue (blurred[k].real(), expected.real()) && sameValue (blurred[k].imag(), expected.imag()))
             << "bin " << k << ": " << blurred[k] << " vs " << expected;
     }
 
     // A run that starts and ends mid-spectrum leaves the bins outside it alone.
     Complex partial[bins] {};
-    engine->blurBins (spectrum, partial, 1, bins - 1, amount);
+    blurring->blur.blurBins (spectrum, partial, 1, bins - 1, amount);
     EXPECT_EQ (partial[0], Complex {});
     EXPECT_EQ (partial[bins - 1], Complex {});
     EXPECT_EQ (partial[1], blurred[1]);
@@ -147,21 +157,4 @@ TEST_P (BlurRuns, MatchBinByBinBlurBitForBit)
 }
 
 INSTANTIATE_TEST_SUITE_P (Amounts, BlurRuns, ::testing::Values (0.0001f, 0.123f, 0.5f, 0.97f, 1.0f));
-
-TEST (SpectralBlur, AmountBelowThresholdLeavesTheLivePathUntouched)
-{
-    const auto input = noise (8192, 22);
-
-    const auto outputFor = [&input] (float blur)
-    {
-        const auto engine = makeEngine (48000.0, 0.0f, blur, 1.0f);
-        auto output = input;
-        stream (*engine, output, 512, { 1.0f, blur, 0.0f, 0.0f });
-        return output;
-    };
-
-    const auto unblurred = outputFor (0.0f);
-    EXPECT_TRUE (sameBits (outputFor (0.0000999f).left, unblurred.left));
-    EXPECT_FALSE (sameBits (outputFor (0.0001f).left, unblurred.left));
-}
 } // namespace

@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -76,6 +78,44 @@ TEST (Processor, HasOneNamelessProgramWhateverTheProgramCalls)
     EXPECT_TRUE (processor->getProgramName (0).isEmpty());
 }
 
+// The processor's engine may only be seen through what it plays: a block through the
+// processor must give the same bits as the same block through an engine of the test's own,
+// reset (or not) the way the processor's engine should have been, with the parameters'
+// current values.
+::testing::AssertionResult playsLikeAnEngine (ZadazorKeep& processor, std::optional<double> resetRate)
+{
+    const zadazor::EngineParameters current { plainValue (processor, "gain"), plainValue (processor, "blur"),
+                                              plainValue (processor, "shift"), plainValue (processor, "freeze") };
+    auto reference = std::make_unique<zadazor::FreezeEngine>();
+    if (resetRate.has_value())
+        reference->reset (*resetRate, current);
+
+    // Long enough to capture, cross over and hold when the freeze is on.
+    constexpr int length = 6000;
+    juce::AudioBuffer<float> buffer (2, length);
+    std::mt19937 random (11);
+    std::uniform_real_distribution<float> sample (-1.0f, 1.0f);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < length; ++i)
+            buffer.setSample (ch, i, sample (random));
+
+    std::vector<float> left (buffer.getReadPointer (0), buffer.getReadPointer (0) + length);
+    std::vector<float> right (buffer.getReadPointer (1), buffer.getReadPointer (1) + length);
+
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+    {
+        const juce::ScopedNoDenormals noDenormals;
+        reference->processBlock (left.data(), right.data(), length, current);
+    }
+
+    for (int i = 0; i < length; ++i)
+        if (buffer.getSample (0, i) != left[(size_t) i] || buffer.getSample (1, i) != right[(size_t) i])
+            return ::testing::AssertionFailure() << "differs from sample " << i;
+
+    return ::testing::AssertionSuccess();
+}
+
 TEST (Processor, ClearsMidiAndLeavesAOneChannelBufferUntouched)
 {
     auto processor = makeProcessor();
@@ -97,54 +137,50 @@ TEST (Processor, ClearsMidiAndLeavesAOneChannelBufferUntouched)
     EXPECT_TRUE (midi.isEmpty());
     for (int i = 0; i < mono.getNumSamples(); ++i)
         ASSERT_EQ (mono.getSample (0, i), original.getSample (0, i)) << i;
-    EXPECT_EQ (processor->engine.writePos, 0);
-    EXPECT_EQ (processor->engine.filled, 0);
 
     juce::AudioBuffer<float> stereo (2, 300);
     stereo.clear();
     midi.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
     processor->processBlock (stereo, midi);
     EXPECT_TRUE (midi.isEmpty());
-    EXPECT_EQ (processor->engine.writePos, 300);
 }
 
-TEST (Processor, AcceptsAnEmptyStereoBlock)
+TEST (Processor, NeitherAOneChannelNorAnEmptyBlockMovesTheEngine)
 {
     auto processor = makeProcessor();
+    setPlainValue (*processor, "freeze", 1.0f);
     processor->prepareToPlay (48000.0, 512);
-    juce::AudioBuffer<float> empty (2, 0);
-    juce::MidiBuffer midi;
-    processor->processBlock (empty, midi);
-    EXPECT_EQ (processor->engine.writePos, 0);
-}
 
-// The crossfade step per hop, 256 / (rate * 0.05), tells which rate the engine was reset for.
-float crossfadeStepAt (float rate)
-{
-    return 256.0f / (rate * 0.05f);
+    juce::AudioBuffer<float> mono (1, 700), empty (2, 0);
+    mono.clear();
+    juce::MidiBuffer midi;
+    processor->processBlock (mono, midi);
+    processor->processBlock (empty, midi);
+
+    EXPECT_TRUE (playsLikeAnEngine (*processor, 48000.0));
 }
 
 TEST (Processor, ResetsTheEngineForTheLastPreparedRateWithCurrentParameters)
 {
     auto processor = makeProcessor();
-    EXPECT_FLOAT_EQ (processor->engine.heldStep, 0.1f) << "construction does not reset";
+    setPlainValue (*processor, "freeze", 1.0f);
+    EXPECT_TRUE (playsLikeAnEngine (*processor, std::nullopt)) << "construction does not reset";
 
     setPlainValue (*processor, "shift", 3.0f);
     processor->reset();
-    EXPECT_FLOAT_EQ (processor->engine.heldStep, crossfadeStepAt (48000.0f));
-    EXPECT_NEAR (processor->engine.heldStep, 0.106667f, 1.0e-6f);
-    EXPECT_EQ (processor->engine.shiftCurrent, plainValue (*processor, "shift"));
+    EXPECT_TRUE (playsLikeAnEngine (*processor, 48000.0));
 
     setPlainValue (*processor, "blur", 0.5f);
     processor->prepareToPlay (44100.0, 512);
-    EXPECT_NEAR (processor->engine.heldStep, 0.116100f, 1.0e-6f);
-    EXPECT_EQ (processor->engine.blurCurrent, plainValue (*processor, "blur"));
     EXPECT_EQ (processor->sampleRate, 44100.0);
+    EXPECT_TRUE (playsLikeAnEngine (*processor, 44100.0));
 
     setPlainValue (*processor, "gain", 0.75f);
+    setPlainValue (*processor, "shift", -7.0f);
     processor->reset();
-    EXPECT_NEAR (processor->engine.heldStep, 0.116100f, 1.0e-6f);
-    EXPECT_EQ (processor->engine.mixCurrent, plainValue (*processor, "gain"));
-    EXPECT_EQ (processor->engine.shiftCurrent, plainValue (*processor, "shift"));
+    EXPECT_TRUE (playsLikeAnEngine (*processor, 44100.0));
+
+    processor->reset();
+    EXPECT_FALSE (playsLikeAnEngine (*processor, 48000.0)) << "the comparison tells the rates apart";
 }
 } // namespace

@@ -69,7 +69,7 @@ TEST (RealTimeSafety, ProcessBlockAllocatesNothingInAnyState)
                 allocations += scope.allocations();
             }
 
-            seen[size_t (processor->engine.status.load())] = true;
+            seen[size_t (processor->engine.status())] = true;
         }
     }
 

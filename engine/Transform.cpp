@@ -1,6 +1,6 @@
-/** The engine's only transform: 2048-point radix-2 decimation in time, unscaled. */
+#include "engine/Transform.h"
 
-#include "engine/FreezeEngine.h"
+#include <cmath>
 
 #if defined(__SSE__) || defined(_M_X64) || defined(_M_AMD64)
     #include <xmmintrin.h>
@@ -9,6 +9,8 @@
     #define ZADAZOR_FFT_SSE 0
 #endif
 
+namespace zadazor
+{
 namespace
 {
 #if ZADAZOR_FFT_SSE
@@ -88,7 +90,47 @@ inline void stageAt (float* re, float* im, const float* wRe, const float* wIm, i
 }
 } // namespace
 
-void FreezeEngine::fftInPlace (bool inverse)
+Transform::Transform() noexcept
+{
+    // The permutation comes from a counter incremented in reversed bit order, so no
+    // index is ever reversed bit by bit.
+    std::int32_t reversed = 0;
+
+    for (int i = 0; i < frameSize; ++i)
+    {
+        bitReverse[i] = reversed;
+
+        for (std::int32_t bit = frameSize / 2; bit > 0; bit >>= 1)
+        {
+            reversed ^= bit;
+            if ((reversed & bit) != 0)
+                break;
+        }
+
+        // Periodic Hann (denominator frameSize, not frameSize - 1) so that eight
+        // overlapping squared windows sum to exactly 3.
+        window[i] = 0.5f - 0.5f * std::cos ((static_cast<float> (i) * twoPi) * inverseFrameSize);
+    }
+
+    for (int j = 0; j < frameSize / 2; ++j)
+    {
+        const float angle = (static_cast<float> (j) * -twoPi) * inverseFrameSize;
+        twiddles[j] = { std::cos (angle), std::sin (angle) };
+    }
+
+    for (int half = 1; half < frameSize; half *= 2)
+    {
+        const int stride = frameSize / (2 * half);
+
+        for (int j = 0; j < half; ++j)
+        {
+            stageTwiddleRe[half + j] = twiddles[j * stride].real();
+            stageTwiddleIm[half + j] = twiddles[j * stride].imag();
+        }
+    }
+}
+
+void Transform::fftInPlace (bool inverse) noexcept
 {
     // Negating the imaginary part is exact either way; inverse uses conjugate twiddles.
     const float sign = inverse ? -1.0f : 1.0f;
@@ -160,3 +202,4 @@ void FreezeEngine::fftInPlace (bool inverse)
     for (int k = 0; k < frameSize; ++k)
         fftBuffer[k] = { fftRe[k], fftIm[k] };
 }
+} // namespace zadazor

@@ -1,16 +1,79 @@
-/** The unscaled 2048-point transform: identities and agreement with a direct DFT. */
+/** The transform: its tables, identities of the unscaled 2048-point FFT and agreement with
+    a direct DFT and with the defining butterfly order. */
 
 #include "EngineTestSupport.h"
+
+#include "engine/Transform.h"
+
+#include <utility>
 
 using namespace engine_test;
 
 namespace
 {
-constexpr int n = FreezeEngine::frameSize;
+constexpr int n = frameSize;
 
-void load (FreezeEngine& engine, const std::vector<std::complex<float>>& values)
+/** A transform with its tables, on the heap like the engine that holds it. */
+std::unique_ptr<Transform> makeTransform()
 {
-    std::copy (values.begin(), values.end(), engine.fftBuffer);
+    return std::make_unique<Transform>();
+}
+
+void load (Transform& transform, const std::vector<std::complex<float>>& values)
+{
+    std::copy (values.begin(), values.end(), transform.buffer());
+}
+
+TEST (TransformTables, WindowIsPeriodicHann)
+{
+    const auto transform = makeTransform();
+    const auto window = transform->hannWindow();
+
+    const std::pair<int, float> cases[] = { { 0, 0.0f }, { 512, 0.5f }, { 1024, 1.0f }, { 1536, 0.5f } };
+    for (const auto& [index, expected] : cases)
+        EXPECT_TRUE (withinUlps (window[index], expected)) << "index " << index;
+
+    EXPECT_NEAR (window[1], 2.354e-6f, 0.001e-6f);
+    EXPECT_EQ (window[1], window[2047]);
+
+    for (int i = 1; i < n; ++i)
+        EXPECT_NEAR (window[i], window[n - i], 5e-7f) << "index " << i;
+}
+
+TEST (TransformTables, TwiddlesRunClockwiseOverTheUpperHalfCircle)
+{
+    const auto transform = makeTransform();
+    const auto twiddles = transform->twiddleFactors();
+
+    EXPECT_EQ (twiddles[0], std::complex<float> (1.0f, 0.0f));
+    EXPECT_TRUE (withinUlps (twiddles[256].real(), 0.70710677f, 2));
+    EXPECT_TRUE (withinUlps (twiddles[256].imag(), -0.70710677f, 2));
+
+    for (int j = 1; j < n / 2; ++j)
+    {
+        EXPECT_LT (twiddles[j].imag(), 0.0f) << "twiddle " << j;
+        EXPECT_NEAR (std::abs (twiddles[j]), 1.0f, 1.2e-7f) << "twiddle " << j;
+    }
+}
+
+TEST (TransformTables, BitReverseReversesElevenBits)
+{
+    const auto transform = makeTransform();
+    const auto bitReverse = transform->bitReversal();
+
+    const std::pair<int, int> cases[] = { { 0, 0 }, { 1, 1024 }, { 2, 512 }, { 3, 1536 }, { 2047, 2047 } };
+    for (const auto& [index, expected] : cases)
+        EXPECT_EQ (bitReverse[index], expected) << "index " << index;
+
+    for (int i = 0; i < n; ++i)
+    {
+        int reversed = 0;
+        for (int b = 0; b < 11; ++b)
+            reversed |= ((i >> b) & 1) << (10 - b);
+
+        EXPECT_EQ (bitReverse[i], reversed) << "index " << i;
+        EXPECT_EQ (bitReverse[bitReverse[i]], i) << "index " << i;
+    }
 }
 
 std::vector<std::complex<float>> randomFrame (std::uint32_t seed, bool real)
@@ -32,19 +95,19 @@ float maxDistance (const std::complex<float>* actual, const std::vector<std::com
 }
 
 /** The transform exactly as defined: in-place swaps, then per stage each twiddle with all
-    the butterflies that share it. The engine's transform must give the same bits. */
-void referenceFft (std::vector<std::complex<float>>& x, const FreezeEngine& tables, bool inverse)
+    the butterflies that share it. The optimised transform must give the same bits. */
+void referenceFft (std::vector<std::complex<float>>& x, const Transform& tables, bool inverse)
 {
     for (int k = 0; k < n; ++k)
-        if (tables.bitReverse[k] > k)
-            std::swap (x[static_cast<std::size_t> (k)], x[static_cast<std::size_t> (tables.bitReverse[k])]);
+        if (tables.bitReversal()[k] > k)
+            std::swap (x[static_cast<std::size_t> (k)], x[static_cast<std::size_t> (tables.bitReversal()[k])]);
 
     for (int len = 2; len <= n; len *= 2)
     {
         const int half = len / 2;
         for (int j = 0; j < half; ++j)
         {
-            const auto w = tables.twiddles[j * (n / len)];
+            const auto w = tables.twiddleFactors()[j * (n / len)];
             const float wRe = w.real(), wIm = inverse ? -w.imag() : w.imag();
             for (int i = j; i < n; i += len)
             {
@@ -62,7 +125,7 @@ void referenceFft (std::vector<std::complex<float>>& x, const FreezeEngine& tabl
 
 TEST (Fft, ImpulsesTransformToFlatSpectra)
 {
-    const auto engine = std::make_unique<FreezeEngine>();
+    const auto transform = makeTransform();
 
     struct Case
     {
@@ -76,27 +139,27 @@ TEST (Fft, ImpulsesTransformToFlatSpectra)
     {
         std::vector<std::complex<float>> impulse (n);
         impulse[static_cast<std::size_t> (c.position)] = 1.0f;
-        load (*engine, impulse);
-        engine->fftInPlace (false);
+        load (*transform, impulse);
+        transform->fftInPlace (false);
 
         for (int k = 0; k < n; ++k)
         {
             const float sign = (c.centred && (k & 1) != 0) ? -1.0f : 1.0f;
-            EXPECT_NEAR (engine->fftBuffer[k].real(), sign, 1e-6f) << "impulse at " << c.position << ", bin " << k;
-            EXPECT_NEAR (engine->fftBuffer[k].imag(), 0.0f, 1e-6f) << "impulse at " << c.position << ", bin " << k;
+            EXPECT_NEAR (transform->buffer()[k].real(), sign, 1e-6f) << "impulse at " << c.position << ", bin " << k;
+            EXPECT_NEAR (transform->buffer()[k].imag(), 0.0f, 1e-6f) << "impulse at " << c.position << ", bin " << k;
         }
     }
 }
 
 TEST (Fft, ConstantFrameHasOnlyDc)
 {
-    const auto engine = std::make_unique<FreezeEngine>();
-    load (*engine, std::vector<std::complex<float>> (n, 1.0f));
-    engine->fftInPlace (false);
+    const auto transform = makeTransform();
+    load (*transform, std::vector<std::complex<float>> (n, 1.0f));
+    transform->fftInPlace (false);
 
-    EXPECT_EQ (engine->fftBuffer[0], std::complex<float> (2048.0f, 0.0f));
+    EXPECT_EQ (transform->buffer()[0], std::complex<float> (2048.0f, 0.0f));
     for (int k = 1; k < n; ++k)
-        EXPECT_LT (std::abs (engine->fftBuffer[k]), 1e-4f) << "bin " << k;
+        EXPECT_LT (std::abs (transform->buffer()[k]), 1e-4f) << "bin " << k;
 }
 
 class FftDirection : public ::testing::TestWithParam<bool>
@@ -107,9 +170,9 @@ TEST_P (FftDirection, AgreesWithADirectDft)
 {
     const bool inverse = GetParam();
     const auto input = randomFrame (11, false);
-    const auto engine = std::make_unique<FreezeEngine>();
-    load (*engine, input);
-    engine->fftInPlace (inverse);
+    const auto transform = makeTransform();
+    load (*transform, input);
+    transform->fftInPlace (inverse);
 
     const double sign = inverse ? 1.0 : -1.0;
     std::vector<std::complex<float>> expected (n);
@@ -125,13 +188,13 @@ TEST_P (FftDirection, AgreesWithADirectDft)
     }
 
     // Bins are about 37 in size here; float rounding over 11 stages stays far below this.
-    EXPECT_LT (maxDistance (engine->fftBuffer, expected), 1e-4f);
+    EXPECT_LT (maxDistance (transform->buffer(), expected), 1e-4f);
 }
 
 TEST_P (FftDirection, IsBitIdenticalToTheDefiningButterflyOrder)
 {
     const bool inverse = GetParam();
-    const auto engine = std::make_unique<FreezeEngine>();
+    const auto transform = makeTransform();
 
     // Random data, extreme magnitudes, signed zeros and non-finite values all have to
     // come out of the same operations in the same order (NaN signs carry no meaning).
@@ -146,13 +209,13 @@ TEST_P (FftDirection, IsBitIdenticalToTheDefiningButterflyOrder)
     for (const auto& frame : { input, special })
     {
         auto expected = frame;
-        referenceFft (expected, *engine, inverse);
-        load (*engine, frame);
-        engine->fftInPlace (inverse);
+        referenceFft (expected, *transform, inverse);
+        load (*transform, frame);
+        transform->fftInPlace (inverse);
         for (int k = 0; k < n; ++k)
         {
             const auto e = expected[static_cast<std::size_t> (k)];
-            const auto a = engine->fftBuffer[k];
+            const auto a = transform->buffer()[k];
             ASSERT_TRUE (sameValue (a.real(), e.real()) && sameValue (a.imag(), e.imag()))
                 << "bin " << k << ": " << a << " vs " << e;
         }
@@ -164,28 +227,28 @@ INSTANTIATE_TEST_SUITE_P (ForwardAndInverse, FftDirection, ::testing::Bool());
 TEST (Fft, ForwardThenInverseScalesByTheSize)
 {
     const auto input = randomFrame (12, false);
-    const auto engine = std::make_unique<FreezeEngine>();
-    load (*engine, input);
-    engine->fftInPlace (false);
-    engine->fftInPlace (true);
+    const auto transform = makeTransform();
+    load (*transform, input);
+    transform->fftInPlace (false);
+    transform->fftInPlace (true);
 
     std::vector<std::complex<float>> scaled (input);
     for (auto& v : scaled)
         v *= 2048.0f;
 
-    EXPECT_LT (maxDistance (engine->fftBuffer, scaled), 2e-3f);
+    EXPECT_LT (maxDistance (transform->buffer(), scaled), 2e-3f);
 }
 
 TEST (Fft, RealFrameHasAConjugateSymmetricSpectrum)
 {
-    const auto engine = std::make_unique<FreezeEngine>();
-    load (*engine, randomFrame (13, true));
-    engine->fftInPlace (false);
+    const auto transform = makeTransform();
+    load (*transform, randomFrame (13, true));
+    transform->fftInPlace (false);
 
-    EXPECT_NEAR (engine->fftBuffer[0].imag(), 0.0f, 1e-4f);
-    EXPECT_NEAR (engine->fftBuffer[n / 2].imag(), 0.0f, 1e-4f);
+    EXPECT_NEAR (transform->buffer()[0].imag(), 0.0f, 1e-4f);
+    EXPECT_NEAR (transform->buffer()[n / 2].imag(), 0.0f, 1e-4f);
     for (int k = 1; k < n / 2; ++k)
-        EXPECT_LT (std::abs (engine->fftBuffer[n - k] - std::conj (engine->fftBuffer[k])), 1e-4f) << "bin " << k;
+        EXPECT_LT (std::abs (transform->buffer()[n - k] - std::conj (transform->buffer()[k])), 1e-4f) << "bin " << k;
 }
 
 TEST (Fft, HalfFrameRotationNegatesOddBins)
@@ -195,15 +258,15 @@ TEST (Fft, HalfFrameRotationNegatesOddBins)
     for (int i = 0; i < n; ++i)
         rotated[static_cast<std::size_t> (i)] = frame[static_cast<std::size_t> ((i + n / 2) % n)];
 
-    const auto engine = std::make_unique<FreezeEngine>();
-    load (*engine, frame);
-    engine->fftInPlace (false);
-    std::vector<std::complex<float>> centred (engine->fftBuffer, engine->fftBuffer + n);
+    const auto transform = makeTransform();
+    load (*transform, frame);
+    transform->fftInPlace (false);
+    std::vector<std::complex<float>> centred (transform->buffer(), transform->buffer() + n);
     for (int k = 1; k < n; k += 2)
         centred[static_cast<std::size_t> (k)] = -centred[static_cast<std::size_t> (k)];
 
-    load (*engine, rotated);
-    engine->fftInPlace (false);
-    EXPECT_LT (maxDistance (engine->fftBuffer, centred), 1e-4f);
+    load (*transform, rotated);
+    transform->fftInPlace (false);
+    EXPECT_LT (maxDistance (transform->buffer(), centred), 1e-4f);
 }
 } // namespace

@@ -1,0 +1,151 @@
+#include "engine/HeldFrame.h"
+
+#include "engine/SpectralBlur.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zadazor
+{
+namespace
+{
+constexpr float pi = 3.1415927f;
+
+/** 256 pi as a float: the phase step of the Nyquist bin, the largest a bin may get. */
+constexpr float maxPhaseStep = 804.24774f;
+
+/** Bins on each side of a bin in the neighbourhood that decides how noise-like it is. */
+constexpr int flatnessRadius = 6;
+
+/** Largest per-hop jitter of a phase step, in radians. */
+constexpr float stepJitter = 0.11f;
+
+/** Seeds of the two jitter sequences; fixed so a capture is reproducible. */
+constexpr std::uint32_t phaseSeed = 241;
+constexpr std::uint32_t stepSeed = 9931;
+
+} // namespace
+
+float HeldFrame::jitterHash (std::uint32_t x) noexcept
+{
+    x ^= x >> 16;
+    x *= 0x7feb352du;
+    x ^= x >> 15;
+    x *= 0x846ca68bu;
+    x ^= x >> 16;
+    return static_cast<float> (x >> 8) * 0x1p-23f - 1.0f;
+}
+
+void HeldFrame::captureFrame (const StereoSpectrum& live, const StereoSpectrum& previous) noexcept
+{
+    std::copy (&live[0][0], &live[0][0] + numChannels * numBins, &capturedSpectrum[0][0]);
+
+    for (int k = 0; k < numBins; ++k)
+        capturePower[k] = binPower (capturedSpectrum[1][k]) + binPower (capturedSpectrum[0][k]);
+
+    for (int k = 0; k < numBins; ++k)
+    {
+        // Phase change since the previous hop, both channels weighted by their power.
+        const Complex a0 = capturedSpectrum[0][k], a1 = capturedSpectrum[1][k];
+        const Complex b0 = previous[0][k], b1 = previous[1][k];
+        const float zRe = (a1.real() * b1.real() + a1.imag() * b1.imag())
+                          + (a0.real() * b0.real() + a0.imag() * b0.imag());
+        const float zIm = (a1.imag() * b1.real() - a1.real() * b1.imag())
+                          + (a0.imag() * b0.real() - a0.real() * b0.imag());
+
+        const float expected = (static_cast<float> (k * hopSize) * twoPi) * inverseFrameSize;
+        const float deviation = std::hypot (zRe, zIm) > 1e-12f
+                                    ? std::remainder (std::atan2 (zIm, zRe) - expected, twoPi)
+                                    : 0.0f;
+
+        // Noise-like neighbourhoods (many bins of similar power) get jitter so the held
+        // sound does not ring with a static phase pattern; lone peaks get none.
+        const int lo = std::max (k - flatnessRadius, 0);
+        const int hi = std::min (k + flatnessRadius, nyquistBin);
+        float sum = 0.0f;
+        float loudest = 1e-20f;
+
+        for (int b = lo; b <= hi; ++b)
+        {
+            sum = sum + capturePower[b];
+            if (capturePower[b] > loudest)
+                loudest = capturePower[b];
+        }
+
+        const float q = std::clamp ((sum / loudest - 2.0f) / 5.0f, 0.0f, 1.0f);
+
+        heldPhase[k] = jitterHash (static_cast<std::uint32_t> (k) + phaseSeed) * (q * pi);
+        heldPhaseStep[k] = std::clamp (jitterHash (static_cast<std::uint32_t> (k) + stepSeed) * (q * stepJitter)
+                                           + deviation + expected,
+                                       0.0f, maxPhaseStep);
+    }
+}
+
+void HeldFrame::resynthesiseHeld (float ratio, bool justCaptured, float blurAmount, SpectralBlur& blur) noexcept
+{
+    // Phases advance by ratio times the measured step, which keeps them consistent with
+    // the transposition below; the remainder keeps them bounded however long we hold.
+    for (int k = 0; k < numBins; ++k)
+    {
+        float theta = heldPhase[k];
+
+        if (! justCaptured)
+        {
+            theta = std::remainder (ratio * heldPhaseStep[k] + heldPhase[k], twoPi);
+            heldPhase[k] = theta;
+        }
+
+        heldRotor[k] = { std::cos (theta), std::sin (theta) };
+    }
+
+    // Transposition spreads or squeezes the bins; this gain keeps the power constant.
+    const float gain = 1.0f / std::sqrt (ratio);
+    const bool blurHeld = blurAmount >= SpectralBlur::threshold;
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        blur.fillPowerPrefix (capturedSpectrum[ch]);
+
+        heldSource[0] = { 0.0f, 0.0f };
+        heldSource[nyquistBin] = { 0.0f, 0.0f };
+
+        if (blurHeld)
+            blur.blurBins (capturedSpectrum[ch], heldSource, 1, nyquistBin, blurAmount);
+        else
+            std::copy (capturedSpectrum[ch] + 1, capturedSpectrum[ch] + nyquistBin, heldSource + 1);
+
+        for (int k = 1; k < nyquistBin; ++k)
+        {
+            const Complex v = heldSource[k];
+            const Complex rot = heldRotor[k];
+            heldSource[k] = { v.real() * rot.real() - v.imag() * rot.imag(),
+                              v.real() * rot.imag() + v.imag() * rot.real() };
+        }
+
+        Complex* const target = heldSpectrum[ch];
+        target[0] = { 0.0f, 0.0f };
+        target[nyquistBin] = { 0.0f, 0.0f };
+
+        for (int k = 1; k < nyquistBin; ++k)
+        {
+            // Source positions at or beyond the Nyquist bin read nothing; testing s rather
+            // than its integer part also keeps a non-finite position from being converted.
+            const float s = static_cast<float> (k) / ratio;
+
+            if (! (s < static_cast<float> (nyquistBin)))
+            {
+                target[k] = { 0.0f, 0.0f };
+                continue;
+            }
+
+            const int i = static_cast<int> (s);
+
+            const float f = s - static_cast<float> (i);
+            const Complex lower = heldSource[i];
+            const Complex upper = heldSource[i + 1];
+            target[k] = { ((upper.real() - lower.real()) * f + lower.real()) * gain,
+                          ((upper.imag() - lower.imag()) * f + lower.imag()) * gain };
+        }
+    }
+}
+} // namespace zadazor

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "engine/EngineDimensions.h"
+
+#include <cstdint>
+
+namespace zadazor
+{
+class SpectralBlur;
+
+/**
+    The held frame: the stereo frame taken when a freeze is captured, each bin's measured
+    phase advance per hop and running phase, and the held spectrum resynthesised from them
+    at every hop, transposed and blurred.
+
+    Both channels share one phase per bin and the blur keeps each bin's phase, so the
+    phase difference between the channels stays as captured: the stereo image holds.
+*/
+class HeldFrame
+{
+public:
+    HeldFrame() noexcept = default;
+
+    HeldFrame (const HeldFrame&) = delete;
+    HeldFrame& operator= (const HeldFrame&) = delete;
+
+    /** Takes `live` as the held frame and measures, against the analysis one hop earlier,
+        each bin's phase advance per hop; noise-like neighbourhoods get deterministic jitter
+        in their initial phases and steps. */
+    void captureFrame (const StereoSpectrum& live, const StereoSpectrum& previous) noexcept;
+
+    /** Deterministic value in [-1, 1) from a 32-bit seed (lowbias32). */
+    static float jitterHash (std::uint32_t x) noexcept;
+
+    /** Produces the held spectrum of this hop: advances every phase by `ratio` times its step
+        (unless the frame was captured in this very hop), rotates the captured bins by it,
+        blurs them by `blurAmount` and transposes them by `ratio` (0.5 .. 2). */
+    void resynthesiseHeld (float ratio, bool justCaptured, float blurAmount, SpectralBlur& blur) noexcept;
+
+    /** The held spectrum of the last resynthesis. */
+    const StereoSpectrum& spectrum() const noexcept { return heldSpectrum; }
+
+    /** The frame taken at the last capture. */
+    const StereoSpectrum& captured() const noexcept { return capturedSpectrum; }
+
+    /** Channel 1's captured bins after blur and rotation in the last resynthesis: the source
+        its transposition read from. */
+    const HalfSpectrum& lastSource() const noexcept { return heldSource; }
+
+    /** Running phase of each bin, radians in [-pi, pi]. */
+    const float* phases() const noexcept { return heldPhase; }
+
+    /** Phase advance per hop of each bin at unison, radians. */
+    const float* phaseSteps() const noexcept { return heldPhaseStep; }
+
+    /** |L|^2 + |R|^2 of each bin of the captured frame. */
+    const float* powers() const noexcept { return capturePower; }
+
+private:
+    StereoSpectrum capturedSpectrum {};
+    StereoSpectrum heldSpectrum {};
+    HalfSpectrum heldSource {};
+    float heldPhase[numBins] {};
+    float heldPhaseStep[numBins] {};
+    float capturePower[numBins] {};
+    Complex heldRotor[numBins] {};
+};
+} // namespace zadazor

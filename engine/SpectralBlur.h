@@ -1,0 +1,42 @@
+#pragma once
+
+#include "engine/EngineDimensions.h"
+
+namespace zadazor
+{
+/**
+    Spectral blur: moves each bin's power toward the mean power of its neighbourhood while
+    keeping its phase. The neighbourhood means are differences of running power sums, so the
+    cost per bin does not grow with the radius; the sums are held here between
+    fillPowerPrefix and the blur of the spectrum they were taken from.
+
+    The sums and window means are double precision, everything else single precision.
+*/
+class SpectralBlur
+{
+public:
+    /** Blur amounts below this leave a spectrum untouched. */
+    static constexpr float threshold = 0.0001f;
+
+    SpectralBlur() noexcept = default;
+
+    SpectralBlur (const SpectralBlur&) = delete;
+    SpectralBlur& operator= (const SpectralBlur&) = delete;
+
+    /** Takes the running bin powers of one channel's half spectrum, the spectrum that the
+        following blurBin and blurBins calls read their bins from. */
+    void fillPowerPrefix (const HalfSpectrum& spectrum) noexcept;
+
+    /** Bin k, of value v, with its power moved by `amount` (0..1) toward the mean power of
+        its neighbourhood, whose radius grows with the amount. */
+    Complex blurBin (Complex v, int k, float amount) const noexcept;
+
+    /** blurBin for the bins first .. end - 1 of `in`, written to the same bins of `out`;
+        bit for bit the same results, several bins at a time. */
+    void blurBins (const Complex* in, Complex* out, int first, int end, float amount) const noexcept;
+
+private:
+    /** Element 0 is 0, element b + 1 the sum of the powers of bins 0 .. b. */
+    double powerPrefix[numBins + 1] {};
+};
+} // namespace zadazor

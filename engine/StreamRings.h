@@ -1,0 +1,80 @@
+#pragma once
+
+#include "engine/EngineDimensions.h"
+
+#include <cstdint>
+
+namespace zadazor
+{
+/**
+    The sample stream: for each channel an input ring holding the last frameSize samples
+    and an output ring accumulating the overlap-added wet signal, one write position shared
+    by all four rings, and the count of samples received since the last clear.
+
+    Both the dry and the wet sample leave the rings exactly one frame after the input
+    arrived, which keeps the two paths aligned at the latency the host is told.
+*/
+class StreamRings
+{
+public:
+    StreamRings() noexcept = default;
+
+    StreamRings (const StreamRings&) = delete;
+    StreamRings& operator= (const StreamRings&) = delete;
+
+    /** Empties both rings and starts counting samples again from slot 0. */
+    void clear() noexcept;
+
+    /** Takes one stereo sample in place: stores the input, replaces it with the dry sample of
+        one frame ago mixed toward the wet one by `mix`, and clears the output slot it read.
+        Returns true when a hop is due, at every hopSize-th sample since the last clear. */
+    bool exchange (float& left, float& right, float mix) noexcept
+    {
+        const int p = writePos;
+        exchangeSlot (0, p, left, mix);
+        exchangeSlot (1, p, right, mix);
+
+        writePos = (writePos + 1) & ringMask;
+
+        if (filled < frameSize)
+            ++filled;
+
+        return (writePos & (hopSize - 1)) == 0;
+    }
+
+    /** Writes the last frameSize input samples of a channel, oldest first and multiplied by
+        the window, to frame as real values. */
+    void windowedFrame (int channel, const float* window, Complex* frame) const noexcept;
+
+    /** Adds the real parts of a resynthesised frame, windowed again and scaled for the
+        inverse transform and the overlap of eight frames, to the output ring of a channel,
+        aligned with the frame windowedFrame gives. */
+    void overlapAdd (int channel, const float* window, const Complex* frame) noexcept;
+
+    /** Ring slot of the next sample, 0 .. frameSize - 1. */
+    int writePosition() const noexcept { return writePos; }
+
+    /** Samples received since the last clear, stopping at frameSize. */
+    int samplesFilled() const noexcept { return filled; }
+
+    /** Whether a whole frame has arrived since the last clear. */
+    bool isFull() const noexcept { return filled == frameSize; }
+
+private:
+    static constexpr int ringMask = frameSize - 1;
+
+    void exchangeSlot (int channel, int slot, float& sample, float mix) noexcept
+    {
+        const float dry = inputRing[channel][slot];
+        const float wet = outputRing[channel][slot];
+        inputRing[channel][slot] = sample;
+        outputRing[channel][slot] = 0.0f;
+        sample = dry + (wet - dry) * mix;
+    }
+
+    float inputRing[numChannels][frameSize] {};
+    float outputRing[numChannels][frameSize] {};
+    std::int32_t writePos = 0;
+    std::int32_t filled = 0;
+};
+} // namespace zadazor
