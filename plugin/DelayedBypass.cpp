@@ -17,11 +17,6 @@ void DelayedBypass::reset (double sampleRate) noexcept
     fadeLength = static_cast<std::int32_t> (std::clamp (samples, 1.0, 65536.0));
 }
 
-float DelayedBypass::bypassAmount() const noexcept
-{
-    return static_cast<float> (fadePosition) / static_cast<float> (fadeLength);
-}
-
 void DelayedBypass::store (const float* left, const float* right, int n) noexcept
 {
     for (int i = 0; i < n; ++i)

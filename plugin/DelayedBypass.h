@@ -30,7 +30,10 @@ public:
     template <typename ProcessInPlace>
     void process (float* left, float* right, int numSamples, bool bypassed, ProcessInPlace&& processInPlace)
     {
-        for (int done = 0; done < numSamples;)
+        // An empty block still reaches the processing, which takes over the block's parameters.
+        int done = 0;
+
+        do
         {
             const auto n = numSamples - done < delaySamples ? numSamples - done : delaySamples;
             const auto chunkStart = writePos;
@@ -38,11 +41,8 @@ public:
             processInPlace (left + done, right + done, n);
             blend (left + done, right + done, n, chunkStart, bypassed);
             done += n;
-        }
+        } while (done < numSamples);
     }
-
-    /** 0 while the processed signal plays alone, 1 while the delayed input does. */
-    float bypassAmount() const noexcept;
 
 private:
     // Twice the delay, so that a chunk of up to delaySamples new samples never overwrites the
