@@ -291,12 +291,12 @@ TEST_F (ParameterControls, MovingAControlWritesItsParameterAndTellsTheHost)
 
     auto& freeze = editor.control<juce::Button> ("Freeze");
     freeze.triggerClick();
-    EXPECT_TRUE (dispatchUntil ([&] { return processor->freezeParam->load() == 1.0f; }));
+    EXPECT_TRUE (dispatchUntil ([&] { return processor->freezeParam->load() >= 0.5f; }));
     EXPECT_TRUE (freeze.getToggleState());
     EXPECT_TRUE (host.changed.contains (indexOf (ParameterIds::freeze)));
 
     freeze.triggerClick();
-    EXPECT_TRUE (dispatchUntil ([&] { return processor->freezeParam->load() == 0.0f; }));
+    EXPECT_TRUE (dispatchUntil ([&] { return processor->freezeParam->load() < 0.5f; }));
 
     processor->removeListener (&host);
 }

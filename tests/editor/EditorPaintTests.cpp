@@ -148,7 +148,7 @@ TEST_F (EditorPaint, DrawsAFlatLiveTraceOnePixelInsideThePlotForSilenceAndForFul
         for (const auto x : { 44, 300, 575 })
             EXPECT_TRUE (pixelIs (image, x, c.outsideY, c.outside));
 
-        const auto innerY = c.level == 0.0f ? c.lineY - 2 : c.lineY + 1;
+        const auto innerY = c.level <= 0.0f ? c.lineY - 2 : c.lineY + 1;
         EXPECT_TRUE (pixelIs (image, 60, innerY, background));
         EXPECT_TRUE (pixelIs (image, 43, c.lineY, panel)) << "the trace starts at the plot's left edge";
         EXPECT_TRUE (pixelIs (image, 576, c.lineY, panel)) << "the trace ends at the plot's right edge";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <random>
@@ -109,8 +110,10 @@ TEST (Processor, HasOneNamelessProgramWhateverTheProgramCalls)
         reference->processBlock (left.data(), right.data(), length, current);
     }
 
+    const auto sameBits = [] (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; };
+
     for (int i = 0; i < length; ++i)
-        if (buffer.getSample (0, i) != left[(size_t) i] || buffer.getSample (1, i) != right[(size_t) i])
+        if (! sameBits (buffer.getSample (0, i), left[(size_t) i]) || ! sameBits (buffer.getSample (1, i), right[(size_t) i]))
             return ::testing::AssertionFailure() << "differs from sample " << i;
 
     return ::testing::AssertionSuccess();

@@ -1,5 +1,7 @@
 #include "RenderTool.h"
 
+#include "tools/render/AudioWriter.h"
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -141,14 +143,12 @@ void writeAudio (const std::string& path, const juce::AudioBuffer<float>& audio,
         return;
 
     file.deleteFile();
-    auto stream = std::make_unique<juce::FileOutputStream> (file);
-    std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (
-        stream.get(), sampleRate, static_cast<unsigned> (audio.getNumChannels()), bitsPerSample, {}, 0));
+    std::unique_ptr<juce::OutputStream> stream = std::make_unique<juce::FileOutputStream> (file);
+    const auto writer = createAudioWriter (*format, stream, sampleRate, audio.getNumChannels(), bitsPerSample);
 
     if (writer == nullptr)
         return;
 
-    stream.release();
     writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
 }
 

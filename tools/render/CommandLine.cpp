@@ -50,7 +50,9 @@ int blockSizeOf (const juce::String& text)
 {
     const auto size = parseNumber (text);
 
-    if (! size || *size != std::floor (*size) || *size < 1.0 || *size > largestBlock)
+    const auto whole = size && std::floor (*size) >= *size;
+
+    if (! whole || *size < 1.0 || *size > largestBlock)
         throw UsageError ("--block takes a whole number of samples from 1 to " + juce::String (largestBlock)
                           + ", not \"" + text + "\"");
 

@@ -1,5 +1,6 @@
 #include "Renderer.h"
 
+#include "AudioWriter.h"
 #include "ParameterSchedule.h"
 #include "Progress.h"
 #include "RenderError.h"
@@ -30,15 +31,14 @@ struct WavOutput
     {
         auto opened = file.createStream();
         stream = opened.get();
-        writer.reset (juce::WavAudioFormat().createWriterFor (opened.get(), sampleRate,
-                                                             static_cast<unsigned int> (numChannels),
-                                                             outputBitsPerSample, {}, 0));
+        std::unique_ptr<juce::OutputStream> owned (std::move (opened));
+        juce::WavAudioFormat wav;
+        writer = createAudioWriter (wav, owned, sampleRate, numChannels, outputBitsPerSample);
 
         if (writer == nullptr)
             throw RenderError ("cannot write " + target.getFullPathName() + ": no WAV writer for "
                                + juce::String (numChannels) + " channels at " + juce::String (sampleRate) + " Hz");
 
-        opened.release();
     }
 
     void write (const juce::AudioBuffer<float>& block, int start, int numSamples)
