@@ -8,6 +8,12 @@ function(zadazor_enable_warnings target)
         target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
             -Woverloaded-virtual -Wconversion -Wsign-conversion)
     endif()
+
+    # JUCE's own headers are held to JUCE's warning flags, not these (JUCE 8.0.12's UMP helpers
+    # narrow an integer). A folder named both ways is searched as a system folder.
+    if(JUCE_MODULES_DIR)
+        target_include_directories(${target} SYSTEM PRIVATE "${JUCE_MODULES_DIR}")
+    endif()
 endfunction()
 
 # GCC 12 reports a false -Wdangling-pointer inside JUCE's ListenerList wherever it is

@@ -58,8 +58,21 @@ TEST (HostedPlugin, IsFoundUnderItsIdentity)
     EXPECT_EQ (description.category, "Fx");
     EXPECT_EQ (description.pluginFormatName, "VST3");
     EXPECT_FALSE (description.isInstrument);
+
+    // JUCE 8 describes a VST3 plug-in from the moduleinfo.json in its bundle, which carries no
+    // channel counts, so a host learns them from the instance, as it does with every JUCE.
+   #if JUCE_MAJOR_VERSION >= 8
+    EXPECT_EQ (description.numInputChannels, 0);
+    EXPECT_EQ (description.numOutputChannels, 0);
+   #else
     EXPECT_EQ (description.numInputChannels, 2);
     EXPECT_EQ (description.numOutputChannels, 2);
+   #endif
+
+    const auto instance = HostedPlugin::create();
+    ASSERT_NE (instance, nullptr);
+    EXPECT_EQ (instance->getTotalNumInputChannels(), 2);
+    EXPECT_EQ (instance->getTotalNumOutputChannels(), 2);
 }
 
 TEST (HostedPlugin, ShowsFourParametersAndTheClientsBypass)

@@ -5,12 +5,14 @@
 
 namespace
 {
-std::atomic<bool> counting { false };
+// Only the thread that opened a scope counts: the framework's own threads (a message or timer
+// thread in JUCE 8) may allocate at the same moment, and they are not the audio thread.
+thread_local bool counting = false;
 std::atomic<std::size_t> allocations { 0 };
 
 void* allocate (std::size_t size)
 {
-    if (counting.load (std::memory_order_relaxed))
+    if (counting)
         allocations.fetch_add (1, std::memory_order_relaxed);
 
     if (void* p = std::malloc (size == 0 ? 1 : size))
@@ -21,7 +23,7 @@ void* allocate (std::size_t size)
 
 void* allocateAligned (std::size_t size, std::align_val_t alignment)
 {
-    if (counting.load (std::memory_order_relaxed))
+    if (counting)
         allocations.fetch_add (1, std::memory_order_relaxed);
 
     const auto align = static_cast<std::size_t> (alignment);

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <cstddef>
 
-/** Counts every use of the global allocation functions while a scope is open. The
-    replacement operators live in AllocationCounter.cpp, so only the test binary that
+/** Counts every use of the global allocation functions on the thread that has a scope open.
+    The replacement operators live in AllocationCounter.cpp, so only the test binary that
     links it is affected. */
 namespace AllocationCounter
 {

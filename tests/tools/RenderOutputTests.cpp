@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
+#include <functional>
 
 namespace
 {
@@ -36,7 +36,7 @@ int firstDifference (const juce::AudioBuffer<float>& output, const juce::AudioBu
                                       ? input.getSample (std::min (ch, input.getNumChannels() - 1), source)
                                       : 0.0f;
 
-            if (output.getSample (ch, i) != expected)
+            if (! std::equal_to<float>() (output.getSample (ch, i), expected))
                 return i;
         }
     }
