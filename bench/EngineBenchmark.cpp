@@ -131,19 +131,22 @@ double fftwTransformSeconds()
 
 void measureBlocks (benchmark::State& state, FreezeEngine& engine, BlockRunner& runner, const EngineParameters& p)
 {
+    const std::clock_t start = std::clock();
+
     for (auto _ : state)
     {
         runner.run (engine, p);
         benchmark::DoNotOptimize (runner.lastSample());
     }
 
+    const auto seconds = static_cast<double> (std::clock() - start) / CLOCKS_PER_SEC;
+
     // Seconds of audio per second of CPU time (rate counters divide by CPU time).
     state.counters["realtime_factor"] = benchmark::Counter (
         static_cast<double> (state.iterations()) * blockSize / sampleRate, benchmark::Counter::kIsRate);
 
     // CPU time per block over the time of one FFTW transform.
-    state.counters["fftw_transforms"] = benchmark::Counter (
-        static_cast<double> (state.iterations()) * fftwTransformSeconds(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["fftw_transforms"] = seconds / static_cast<double> (state.iterations()) / fftwTransformSeconds();
 }
 
 /** Measures blocks at `rate` after `settleBlocks` blocks with the same parameters, once
