@@ -107,7 +107,9 @@ void HeldFrame::resynthesiseHeld (float ratio, bool justCaptured, float blurAmou
             blur.blurBins (capturedSpectrum[ch], heldSource, 1, nyquistBin, blurAmount);
         }
         else
+        {
             std::copy (capturedSpectrum[ch] + 1, capturedSpectrum[ch] + nyquistBin, heldSource + 1);
+        }
 
         for (int k = 1; k < nyquistBin; ++k)
         {
