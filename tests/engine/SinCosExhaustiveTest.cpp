@@ -1,7 +1,7 @@
 /** The engine's cosine and sine for every float in [-pi, pi] (2,157,060,024 values,
     subnormals and both zeros among them) against double precision: every result is the float
-    nearest the reference (the closest call 0.499999998 ulp), and the bound leaves room only
-    for the reference's own error. The reference for -x is taken from x by the symmetry of cos
+    nearest the reference (the closest call 0.499999998 ulp); the bound allows a millionth of
+    an ulp for the reference's own error. The reference for -x is taken from x by the symmetry of cos
     and sin, which halves its cost. Takes about a minute of one core. */
 
 #include "EngineTestSupport.h"
