@@ -50,7 +50,12 @@ inline double ulpsFrom (float a, double reference)
     std::uint64_t bits;
     std::memcpy (&bits, &reference, sizeof bits);
     const int exponent = std::max (static_cast<int> ((bits >> 52) & 0x7ff) - 1023, -126);
-    const double diff = static_cast<double> (a) - reference;
-    return (diff < 0 ? -diff : diff) / std::ldexp (1.0, exponent - 23);
+
+    // 2^(exponent - 23), built directly: this runs billions of times.
+    const std::uint64_t ulpBits = static_cast<std::uint64_t> (exponent - 23 + 1023) << 52;
+    double ulp;
+    std::memcpy (&ulp, &ulpBits, sizeof ulp);
+
+    return std::fabs (static_cast<double> (a) - reference) / ulp;
 }
 } // namespace engine_test
