@@ -8,6 +8,7 @@
 #include <fftw3.h>
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 #include <random>
 #include <vector>
@@ -56,17 +57,96 @@ private:
     std::vector<float> sourceLeft, sourceRight, left, right;
 };
 
+std::vector<std::complex<float>> fftInput()
+{
+    const auto values = noise (2 * frameSize, 3);
+    std::vector<std::complex<float>> frame (frameSize);
+    for (std::size_t i = 0; i < frame.size(); ++i)
+        frame[i] = { values[2 * i], values[2 * i + 1] };
+    return frame;
+}
+
+/** FFTW's in-place 2048-point complex forward transform, fed a fresh copy of the same frame
+    each time so that the data does not grow without bound; the copy is part of its cost. */
+class FftwTransform
+{
+public:
+    FftwTransform()
+        : input (fftInput()),
+          buffer (fftwf_alloc_complex (frameSize)),
+          plan (fftwf_plan_dft_1d (frameSize, buffer, buffer, FFTW_FORWARD, FFTW_MEASURE))
+    {
+    }
+
+    ~FftwTransform()
+    {
+        fftwf_destroy_plan (plan);
+        fftwf_free (buffer);
+    }
+
+    FftwTransform (const FftwTransform&) = delete;
+    FftwTransform& operator= (const FftwTransform&) = delete;
+
+    float run()
+    {
+        std::copy (input.begin(), input.end(), reinterpret_cast<std::complex<float>*> (buffer));
+        fftwf_execute (plan);
+        return buffer[1][0];
+    }
+
+private:
+    std::vector<std::complex<float>> input;
+    fftwf_complex* buffer;
+    fftwf_plan plan;
+};
+
+/** CPU seconds of one FFTW transform, timed once per run: the median of several batches,
+    comparable with the average that the benchmarks report. The states also report their
+    cost in these transforms, which moves less with the machine's load than their time does. */
+double fftwTransformSeconds()
+{
+    static const double seconds = []
+    {
+        constexpr int transformsPerBatch = 500;
+        FftwTransform fftw;
+        std::vector<double> batchSeconds (31);
+        float sink = 0.0f;
+
+        for (auto& batch : batchSeconds)
+        {
+            const std::clock_t start = std::clock();
+            for (int i = 0; i < transformsPerBatch; ++i)
+                sink += fftw.run();
+            batch = static_cast<double> (std::clock() - start) / CLOCKS_PER_SEC / transformsPerBatch;
+        }
+
+        benchmark::DoNotOptimize (sink);
+        const auto middle = batchSeconds.begin() + static_cast<std::ptrdiff_t> (batchSeconds.size() / 2);
+        std::nth_element (batchSeconds.begin(), middle, batchSeconds.end());
+        return *middle;
+    }();
+
+    return seconds;
+}
+
 void measureBlocks (benchmark::State& state, FreezeEngine& engine, BlockRunner& runner, const EngineParameters& p)
 {
+    const std::clock_t start = std::clock();
+
     for (auto _ : state)
     {
         runner.run (engine, p);
         benchmark::DoNotOptimize (runner.lastSample());
     }
 
+    const auto seconds = static_cast<double> (std::clock() - start) / CLOCKS_PER_SEC;
+
     // Seconds of audio per second of CPU time (rate counters divide by CPU time).
     state.counters["realtime_factor"] = benchmark::Counter (
         static_cast<double> (state.iterations()) * blockSize / sampleRate, benchmark::Counter::kIsRate);
+
+    // CPU time per block over the time of one FFTW transform.
+    state.counters["fftw_transforms"] = seconds / static_cast<double> (state.iterations()) / fftwTransformSeconds();
 }
 
 /** Measures blocks at `rate` after `settleBlocks` blocks with the same parameters, once
@@ -104,15 +184,6 @@ void BM_Crossfading (benchmark::State& state)
     measureState (state, 7.0f, 1.0f, 1.0f, 6, EngineStatus::Holding, 1.0e10);
 }
 
-std::vector<std::complex<float>> fftInput()
-{
-    const auto values = noise (2 * frameSize, 3);
-    std::vector<std::complex<float>> frame (frameSize);
-    for (std::size_t i = 0; i < frame.size(); ++i)
-        frame[i] = { values[2 * i], values[2 * i + 1] };
-    return frame;
-}
-
 // Both transform benchmarks copy a fresh frame in before each transform, so that the
 // data does not grow without bound; the copy is part of both figures.
 void BM_EngineFftForward (benchmark::State& state)
@@ -129,19 +200,9 @@ void BM_EngineFftForward (benchmark::State& state)
 
 void BM_FftwForward (benchmark::State& state)
 {
-    const auto input = fftInput();
-    auto* buffer = fftwf_alloc_complex (frameSize);
-    const auto plan = fftwf_plan_dft_1d (frameSize, buffer, buffer, FFTW_FORWARD, FFTW_MEASURE);
-
+    FftwTransform fftw;
     for (auto _ : state)
-    {
-        std::copy (input.begin(), input.end(), reinterpret_cast<std::complex<float>*> (buffer));
-        fftwf_execute (plan);
-        benchmark::DoNotOptimize (buffer[1][0]);
-    }
-
-    fftwf_destroy_plan (plan);
-    fftwf_free (buffer);
+        benchmark::DoNotOptimize (fftw.run());
 }
 } // namespace
 

@@ -138,12 +138,15 @@ void FreezeEngine::resynthesise (int channel, float heldWeight, bool liveSounds,
     // place.
     if (liveSounds)
     {
-        blur.fillPowerPrefix (live);
-
         if (blurAmount >= SpectralBlur::threshold)
+        {
+            blur.fillPowerPrefix (live);
             blur.blurBins (live, bins, 0, numBins, blurAmount);
+        }
         else
+        {
             std::copy (live, live + numBins, bins);
+        }
     }
 
     const float w = heldWeight;

@@ -1,5 +1,7 @@
 #include "engine/HeldFrame.h"
 
+#include "engine/PhaseWrap.h"
+#include "engine/SinCos.h"
 #include "engine/SpectralBlur.h"
 
 #include <algorithm>
@@ -55,7 +57,7 @@ void HeldFrame::captureFrame (const StereoSpectrum& live, const StereoSpectrum& 
 
         const float expected = (static_cast<float> (k * hopSize) * twoPi) * inverseFrameSize;
         const float deviation = std::hypot (zRe, zIm) > 1e-12f
-                                    ? std::remainder (std::atan2 (zIm, zRe) - expected, twoPi)
+                                    ? wrapPhase (std::atan2 (zIm, zRe) - expected)
                                     : 0.0f;
 
         // Noise-like neighbourhoods (many bins of similar power) get jitter so the held
@@ -84,19 +86,11 @@ void HeldFrame::captureFrame (const StereoSpectrum& live, const StereoSpectrum& 
 void HeldFrame::resynthesiseHeld (float ratio, bool justCaptured, float blurAmount, SpectralBlur& blur) noexcept
 {
     // Phases advance by ratio times the measured step, which keeps them consistent with
-    // the transposition below; the remainder keeps them bounded however long we hold.
-    for (int k = 0; k < numBins; ++k)
-    {
-        float theta = heldPhase[k];
+    // the transposition below; the wrap keeps them bounded however long we hold.
+    if (! justCaptured)
+        advancePhases (heldPhase, heldPhaseStep, ratio, numBins);
 
-        if (! justCaptured)
-        {
-            theta = std::remainder (ratio * heldPhaseStep[k] + heldPhase[k], twoPi);
-            heldPhase[k] = theta;
-        }
-
-        heldRotor[k] = { std::cos (theta), std::sin (theta) };
-    }
+    cosSin (heldPhase, heldRotor, numBins);
 
     // Transposition spreads or squeezes the bins; this gain keeps the power constant.
     const float gain = 1.0f / std::sqrt (ratio);
@@ -104,15 +98,18 @@ void HeldFrame::resynthesiseHeld (float ratio, bool justCaptured, float blurAmou
 
     for (int ch = 0; ch < numChannels; ++ch)
     {
-        blur.fillPowerPrefix (capturedSpectrum[ch]);
-
         heldSource[0] = { 0.0f, 0.0f };
         heldSource[nyquistBin] = { 0.0f, 0.0f };
 
         if (blurHeld)
+        {
+            blur.fillPowerPrefix (capturedSpectrum[ch]);
             blur.blurBins (capturedSpectrum[ch], heldSource, 1, nyquistBin, blurAmount);
+        }
         else
+        {
             std::copy (capturedSpectrum[ch] + 1, capturedSpectrum[ch] + nyquistBin, heldSource + 1);
+        }
 
         for (int k = 1; k < nyquistBin; ++k)
         {

@@ -2,9 +2,13 @@
 
 /** A second, deliberately plain implementation of the engine, written step by step in the
     order the algorithm is defined: swaps for the bit reversal, butterflies grouped by twiddle,
-    one bin at a time, no shared helpers with the engine. The engine restructures its transform
-    and blur for speed; comparing the two bit for bit shows that no optimisation changed a
-    single result. It is slow and only for tests. */
+    one bin at a time, no shared helpers with the engine but one: the cosine and sine of the
+    held phases, which the engine defines itself so that they come out the same on every
+    platform (its own tests check them against the C library). The engine restructures its
+    transform, blur and phase wrapping for speed; comparing the two bit for bit shows that no
+    optimisation changed a single result. It is slow and only for tests. */
+
+#include "engine/SinCos.h"
 
 #include <algorithm>
 #include <cmath>
@@ -244,7 +248,8 @@ struct Model
                 theta = remainderf (ratio * phaseStep[k] + phase[k], 6.2831855f);
                 phase[k] = theta;
             }
-            rotor[k] = { cosf (theta), sinf (theta) };
+            const auto r = zadazor::cosSin (theta);
+            rotor[k] = { r.real(), r.imag() };
         }
         const float g = 1.0f / sqrtf (ratio);
         for (int ch = 0; ch < 2; ++ch)
