@@ -32,7 +32,7 @@ if(NOT IS_DIRECTORY "${zadazor_installed_juce_modules}" OR NOT EXISTS "${zadazor
     message(FATAL_ERROR "JUCEConfig.cmake in ${JUCE_DIR} names no modules folder or juceaide")
 endif()
 
-file(GLOB zadazor_juce_patches "${zadazor_juce_patches_dir}/*.patch")
+file(GLOB zadazor_juce_patches CONFIGURE_DEPENDS "${zadazor_juce_patches_dir}/*.patch")
 list(SORT zadazor_juce_patches)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${zadazor_juce_patches})
 
