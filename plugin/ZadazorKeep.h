@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "engine/FreezeEngine.h"
+#include "plugin/HostParameterValue.h"
 
 #include <atomic>
 
@@ -56,5 +57,11 @@ public:
     double sampleRate = 48000.0;
 
 private:
+    // What the engine receives: each raw value above, or its last usable value.
+    HostParameterValue freezeValue;
+    HostParameterValue shiftValue;
+    HostParameterValue blurValue;
+    HostParameterValue mixValue;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZadazorKeep)
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 
@@ -146,5 +147,47 @@ TEST (Processor, ResetsTheEngineForTheLastPreparedRateWithCurrentParameters)
     EXPECT_NEAR (processor->engine.heldStep, 0.116100f, 1.0e-6f);
     EXPECT_EQ (processor->engine.mixCurrent, plainValue (*processor, "gain"));
     EXPECT_EQ (processor->engine.shiftCurrent, plainValue (*processor, "shift"));
+}
+// However a value that is not a number or lies outside its range gets into a parameter, the
+// engine keeps the last usable one, through blocks and resets.
+TEST (Processor, HandsTheEngineOnlyFiniteParameterValuesInRange)
+{
+    auto processor = makeProcessor();
+    processor->prepareToPlay (48000.0, 64);
+    setValues (*processor, { 1.0f, 5.0f, 0.5f, 0.75f });
+    const auto shift = plainValue (*processor, "shift");
+    const auto blur = plainValue (*processor, "blur");
+    const auto mix = plainValue (*processor, "gain");
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    buffer.clear();
+    processor->processBlock (buffer, midi);
+
+    // A NaN from a host or a control reaches the parameter through JUCE's normalised setter; no
+    // setter stores a value out of range, so those are written straight into the raw values.
+    const auto setNaN = [&] (const char* id) { parameterOf (*processor, id).setValueNotifyingHost (std::nanf ("")); };
+    const auto storeFar = [&] (const char* id) { *processor->parameters.getRawParameterValue (id) = 40.0f; };
+    const auto storeInfinity = [&] (const char* id) {
+        *processor->parameters.getRawParameterValue (id) = -std::numeric_limits<float>::infinity();
+    };
+    const std::function<void (const char*)> spoilers[] = { setNaN, storeFar, storeInfinity };
+
+    for (const auto& spoil : spoilers)
+    {
+        for (auto* id : { "freeze", "shift", "blur", "gain" })
+            spoil (id);
+
+        processor->processBlock (buffer, midi);
+        EXPECT_TRUE (processor->engine.freezeOn);
+        EXPECT_EQ (processor->engine.shiftTarget, shift);
+        EXPECT_EQ (processor->engine.blurTarget, blur);
+        EXPECT_EQ (processor->engine.mixTarget, mix);
+
+        processor->reset();
+        EXPECT_EQ (processor->engine.shiftCurrent, shift);
+        EXPECT_EQ (processor->engine.blurCurrent, blur);
+        EXPECT_EQ (processor->engine.mixCurrent, mix);
+    }
 }
 } // namespace
