@@ -2,6 +2,27 @@
 
 #include "engine/FreezeEngine.h"
 
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+/** 2^20, 120 dB above full scale. Bin powers overflow for frames of samples near 1.8e16 (the
+    blur's, then the capture's sums of them a little lower), and a non-finite value in the held
+    frame would sound for as long as the hold; larger samples are held at this bound. */
+constexpr float maxInputMagnitude = 1048576.0f;
+
+/** A sample as the engine takes it in, for both the analysis and the dry path: one that is not
+    a finite number is silence. */
+float admitted (float sample)
+{
+    if (! std::isfinite (sample))
+        return 0.0f;
+
+    return std::clamp (sample, -maxInputMagnitude, maxInputMagnitude);
+}
+} // namespace
+
 void FreezeEngine::processBlock (float* left, float* right, int numSamples,
                                  float mix, float blur, float shift, float freeze)
 {
@@ -34,7 +55,7 @@ void FreezeEngine::processBlock (float* left, float* right, int numSamples,
             // with the wet path's latency.
             const float dry = inputRing[ch][p];
             const float wet = outputRing[ch][p];
-            inputRing[ch][p] = channels[ch][i];
+            inputRing[ch][p] = admitted (channels[ch][i]);
             outputRing[ch][p] = 0.0f;
             channels[ch][i] = dry + (wet - dry) * mixCurrent;
         }
