@@ -90,12 +90,6 @@ struct Configured : LoadedPlugin
     }
 };
 
-struct HostileState
-{
-    const char* what;
-    Bytes bytes;
-};
-
 Bytes realStateWithPrivateSize (std::uint64_t size)
 {
     auto state = Configured().plugin.state();
@@ -107,57 +101,79 @@ Bytes realStateWithPrivateSize (std::uint64_t size)
     return state;
 }
 
-std::vector<HostileState> hostileStates()
+Bytes nested (int depth, const std::string& inside)
 {
-    const auto deep = [] (int depth, const std::string& inside) {
-        return xmlBlock (std::string (declaration) + "<CreatedState>" + inside + repeated ("<a>", depth)
-                         + repeated ("</a>", depth) + "</CreatedState>");
-    };
-    const auto raw = [] (std::uint32_t length, const std::string& text) {
-        Bytes bytes { 'V', 'C', '2', '!' };
-        appendLittleEndian (bytes, length, 4);
-        return bytes + text;
-    };
-    const auto entity = xmlBlock ("<?xml version=\"1.0\"?><!DOCTYPE CreatedState [<!ENTITY a \"&a;&a;\">]>"
-                                  "<CreatedState><PARAM id=\"gain\" value=\"&a;\"/></CreatedState>");
-    const auto valid = xmlBlock (paramsText ("0", "-3", "0.1", "0.2"));
-
-    return {
-        { "nested 30000 deep", withPrivateData (deep (30000, ""), privateDataClaiming (1)) },
-        { "nested 20000 deep around a value", deep (20000, "<PARAM id=\"gain\" value=\"0.1\"/>") },
-        { "self-referential entity", entity },
-        { "processing instructions", xmlBlock ("<?" "?><e><?" "?>t") },
-        { "ends inside a UTF-8 sequence", raw (6, "<e>ab\xf0") },
-        { "ends inside a character reference", raw (7, "<e>a&#X") },
-        { "UTF-8 cut short inside a value", xmlBlock (paramsText ("0", "-3", "0.1", "0.2\xe2\x82")) },
-        { "a byte after the private data marker", Configured().plugin.state() + "\xf0" },
-        { "private data size of 16 MiB", realStateWithPrivateSize (16u << 20) },
-        { "private data size larger than the state", realStateWithPrivateSize (300) },
-        { "private data size wrapping round", realStateWithPrivateSize (~std::uint64_t { 0 }) },
-        { "a root that is not ours", xmlBlock (std::string (declaration) + "<Other><PARAM id=\"gain\" value=\"0.1\"/></Other>") },
-        { "text inside the root", xmlBlock (std::string (declaration) + "<CreatedState>x<PARAM id=\"gain\" value=\"0.1\"/></CreatedState>") },
-        { "a child that is not a PARAM", xmlBlock (std::string (declaration) + "<CreatedState><P id=\"gain\" value=\"0.1\"/></CreatedState>") },
-        { "a PARAM with a third attribute", xmlBlock (std::string (declaration) + "<CreatedState><PARAM id=\"gain\" value=\"0.1\" x=\"1\"/></CreatedState>") },
-        { "a parameter twice", xmlBlock (std::string (declaration) + "<CreatedState><PARAM id=\"gain\" value=\"0.1\"/><PARAM id=\"gain\" value=\"0.2\"/></CreatedState>") },
-        { "a text length that disagrees", Bytes (valid.begin(), valid.end() - 1) },
-        { "a comment", xmlBlock (std::string (declaration) + "<CreatedState><!-- x --><PARAM id=\"gain\" value=\"0.1\"/></CreatedState>") },
-        { "a state beyond the size bound", xmlBlock (paramsText ("0", "-3", "0.1", "0.2") + std::string (20000, ' ')) },
-    };
+    return xmlBlock (std::string (declaration) + "<CreatedState>" + inside + repeated ("<a>", depth) + repeated ("</a>", depth)
+                     + "</CreatedState>");
 }
+
+// A block whose length field is given as it is, without a terminator.
+Bytes unterminated (std::uint32_t length, const std::string& text)
+{
+    Bytes bytes { 'V', 'C', '2', '!' };
+    appendLittleEndian (bytes, length, 4);
+    return bytes + text;
+}
+
+Bytes inRoot (const std::string& inside)
+{
+    return xmlBlock (std::string (declaration) + "<CreatedState>" + inside + "</CreatedState>");
+}
+
+struct HostileState
+{
+    const char* what;
+    Bytes (*bytes)();
+};
+
+class HostileStates : public testing::TestWithParam<HostileState>
+{
+};
 
 // Anything that is not a well-formed state of the plug-in is refused whole: every parameter,
 // and the bypass, stay as they were.
-TEST (HostileHost, RefusesStatesThatAreNotWellFormedStatesOfOurs)
+TEST_P (HostileStates, AreRefusedWithEverythingUnchanged)
 {
-    for (const auto& hostile : hostileStates())
-    {
-        SCOPED_TRACE (hostile.what);
-        Configured loaded;
-        const auto before = loaded.plugin.state();
-        loaded.setState (hostile.bytes);
-        EXPECT_EQ (loaded.plugin.state(), before);
-    }
+    Configured loaded;
+    const auto before = loaded.plugin.state();
+    loaded.setState (GetParam().bytes());
+    EXPECT_EQ (loaded.plugin.state(), before);
 }
+
+INSTANTIATE_TEST_SUITE_P (
+    HostileHost, HostileStates,
+    testing::Values (
+        HostileState { "Nested30000Deep", [] { return withPrivateData (nested (30000, ""), privateDataClaiming (1)); } },
+        HostileState { "Nested20000DeepAroundAValue", [] { return nested (20000, "<PARAM id=\"gain\" value=\"0.1\"/>"); } },
+        HostileState { "SelfReferentialEntity",
+                       [] {
+                           return xmlBlock ("<?xml version=\"1.0\"?><!DOCTYPE CreatedState [<!ENTITY a \"&a;&a;\">]>"
+                                            "<CreatedState><PARAM id=\"gain\" value=\"&a;\"/></CreatedState>");
+                       } },
+        HostileState { "ProcessingInstructions", [] { return xmlBlock ("<?" "?><e><?" "?>t"); } },
+        HostileState { "EndsInsideAUtf8Sequence", [] { return unterminated (6, "<e>ab\xf0"); } },
+        HostileState { "EndsInsideACharacterReference", [] { return unterminated (7, "<e>a&#X"); } },
+        HostileState { "Utf8CutShortInsideAValue", [] { return xmlBlock (paramsText ("0", "-3", "0.1", "0.2\xe2\x82")); } },
+        HostileState { "AByteAfterThePrivateDataMarker", [] { return Configured().plugin.state() + "\xf0"; } },
+        HostileState { "PrivateDataSizeOf16MiB", [] { return realStateWithPrivateSize (16u << 20); } },
+        HostileState { "PrivateDataSizeLargerThanTheState", [] { return realStateWithPrivateSize (300); } },
+        HostileState { "PrivateDataSizeWrappingRound", [] { return realStateWithPrivateSize (~std::uint64_t { 0 }); } },
+        HostileState { "ARootThatIsNotOurs",
+                       [] { return xmlBlock (std::string (declaration) + "<Other><PARAM id=\"gain\" value=\"0.1\"/></Other>"); } },
+        HostileState { "TextInsideTheRoot", [] { return inRoot ("x<PARAM id=\"gain\" value=\"0.1\"/>"); } },
+        HostileState { "AChildThatIsNotAParam", [] { return inRoot ("<P id=\"gain\" value=\"0.1\"/>"); } },
+        HostileState { "AParamWithAThirdAttribute", [] { return inRoot ("<PARAM id=\"gain\" value=\"0.1\" x=\"1\"/>"); } },
+        HostileState { "AParameterTwice",
+                       [] { return inRoot ("<PARAM id=\"gain\" value=\"0.1\"/><PARAM id=\"gain\" value=\"0.2\"/>"); } },
+        HostileState { "AComment", [] { return inRoot ("<!-- x --><PARAM id=\"gain\" value=\"0.1\"/>"); } },
+        HostileState { "ATextLengthThatDisagrees",
+                       [] {
+                           const auto valid = xmlBlock (paramsText ("0", "-3", "0.1", "0.2"));
+                           return Bytes (valid.begin(), valid.end() - 1);
+                       } },
+        HostileState { "BeyondTheSizeBound",
+                       [] { return xmlBlock (paramsText ("0", "-3", "0.1", "0.2") + std::string (20000, ' ')); } }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.what); });
 
 // A saved state restores exactly, with the bypass in JUCE's private data, and so does one
 // written without private data.
