@@ -31,6 +31,12 @@ struct BadCount
     int32 numSamples;
 };
 
+// Names the case in test output instead of dumping its bytes.
+void PrintTo (const BadCount& value, std::ostream* out)
+{
+    *out << value.what;
+}
+
 class SampleCounts : public testing::TestWithParam<BadCount>
 {
 };
