@@ -1,11 +1,12 @@
-# JUCE comes from the system package (Debian's juce-modules-source) unless a source
-# checkout is named, which is how the plug-in is built against JUCE 8.
+# JUCE comes from the system package (Debian's juce-modules-source), patched in a copy
+# (PatchedJuce.cmake), unless a source checkout is named, which is how the plug-in is built
+# against JUCE 8; such a checkout is used as it is.
 set(ZADAZOR_JUCE_SOURCE_DIR "" CACHE PATH "A JUCE source checkout to build against instead of the installed JUCE")
 
 if(ZADAZOR_JUCE_SOURCE_DIR)
     add_subdirectory("${ZADAZOR_JUCE_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/juce" EXCLUDE_FROM_ALL)
 else()
-    find_package(JUCE CONFIG REQUIRED)
+    include(PatchedJuce)
 endif()
 
 # Settings every JUCE compilation of this project shares, so that the plug-in, the test

@@ -2,6 +2,8 @@
 
 #include "engine/EngineDimensions.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace zadazor
@@ -13,10 +15,28 @@ namespace zadazor
 
     Both the dry and the wet sample leave the rings exactly one frame after the input
     arrived, which keeps the two paths aligned at the latency the host is told.
+
+    A sample enters the input ring as admitted(): one that is not a finite number is taken as
+    silence and a huge one is held at maxInputMagnitude, so no value the analysis, the held
+    frame or the dry path derives from the ring can overflow or turn non-finite.
 */
 class StreamRings
 {
 public:
+    /** 2^20, 120 dB above full scale. Bin powers overflow for frames of samples near 1.8e16 (the
+        blur's, then the capture's sums of them a little lower), and a non-finite value in the held
+        frame would sound for as long as the hold; larger samples are held at this bound. */
+    static constexpr float maxInputMagnitude = 1048576.0f;
+
+    /** A sample as the engine takes it in, for both the analysis and the dry path. */
+    static float admitted (float sample) noexcept
+    {
+        if (! std::isfinite (sample))
+            return 0.0f;
+
+        return std::clamp (sample, -maxInputMagnitude, maxInputMagnitude);
+    }
+
     StreamRings() noexcept = default;
 
     StreamRings (const StreamRings&) = delete;
@@ -67,7 +87,7 @@ private:
     {
         const float dry = inputRing[channel][slot];
         const float wet = outputRing[channel][slot];
-        inputRing[channel][slot] = sample;
+        inputRing[channel][slot] = admitted (sample);
         outputRing[channel][slot] = 0.0f;
         sample = dry + (wet - dry) * mix;
     }

@@ -1,9 +1,17 @@
 #include "plugin/ZadazorKeep.h"
 
 #include "plugin/ParameterIds.h"
+#include "plugin/SavedState.h"
 
-#include <cmath>
 #include <limits>
+
+namespace
+{
+juce::ValueTree paramTree (const juce::String& id, const juce::var& value)
+{
+    return juce::ValueTree ("PARAM", { { "id", id }, { "value", value } });
+}
+} // namespace
 
 ZadazorKeep::ZadazorKeep()
     : juce::AudioProcessor (BusesProperties()
@@ -13,7 +21,11 @@ ZadazorKeep::ZadazorKeep()
       freezeParam (parameters.getRawParameterValue (ParameterIds::freeze)),
       shiftParam (parameters.getRawParameterValue (ParameterIds::shift)),
       blurParam (parameters.getRawParameterValue (ParameterIds::blur)),
-      mixParam (parameters.getRawParameterValue (ParameterIds::mix))
+      mixParam (parameters.getRawParameterValue (ParameterIds::mix)),
+      freezeValue (parameters, ParameterIds::freeze),
+      shiftValue (parameters, ParameterIds::shift),
+      blurValue (parameters, ParameterIds::blur),
+      mixValue (parameters, ParameterIds::mix)
 {
     // Both the dry and the wet path are a full frame late, from the first block on.
     setLatencySamples (latencySamples);
@@ -58,9 +70,9 @@ void ZadazorKeep::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& m
                     { engine.processBlock (left, right, numSamples, blockParameters); });
 }
 
-zadazor::EngineParameters ZadazorKeep::currentParameters() const
+zadazor::EngineParameters ZadazorKeep::currentParameters()
 {
-    return { mixParam->load(), blurParam->load(), shiftParam->load(), freezeParam->load() };
+    return { mixValue.load(), blurValue.load(), shiftValue.load(), freezeValue.load() };
 }
 
 double ZadazorKeep::getTailLengthSeconds() const
@@ -94,22 +106,43 @@ void ZadazorKeep::getStateInformation (juce::MemoryBlock& destData)
 
 void ZadazorKeep::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = SavedState::parse (data, sizeInBytes, parameters.state.getType().toString());
 
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+    if (xml == nullptr)
         return;
 
-    auto state = juce::ValueTree::fromXml (*xml);
+    // The state is rebuilt from our own parameters, in the saved order, so that it saves again
+    // to the same bytes. A value that is not a finite number inside its parameter's range, like a
+    // missing one, leaves that parameter as it is; an accepted one keeps its saved text, as the
+    // value tree holds it when restored.
+    const auto currentValue = [this] (const juce::String& id) {
+        return juce::var (parameters.getRawParameterValue (id)->load());
+    };
+    juce::ValueTree state (parameters.state.getType());
 
-    // A value that is not a finite number would reach the audio thread as NaN and poison
-    // the smoothed parameters until the next reset; such a parameter keeps its value.
-    for (auto child : state)
+    for (auto* saved : xml->getChildIterator())
     {
-        const auto& value = child.getProperty ("value");
-        auto* current = parameters.getRawParameterValue (child.getProperty ("id").toString());
+        const auto id = saved->getStringAttribute ("id");
 
-        if (current != nullptr && ! value.isVoid() && ! std::isfinite (static_cast<double> (value)))
-            child.setProperty ("value", current->load(), nullptr);
+        if (auto* parameter = parameters.getParameter (id))
+        {
+            const auto text = saved->getStringAttribute ("value");
+            const auto value = SavedState::readValue (text);
+            const auto& range = parameter->getNormalisableRange();
+            const auto usable = value.has_value() && *value >= range.start && *value <= range.end;
+            state.appendChild (paramTree (id, usable ? juce::var (text) : currentValue (id)), nullptr);
+        }
+    }
+
+    for (auto* processorParameter : getParameters())
+    {
+        if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (processorParameter))
+        {
+            const auto& id = parameter->getParameterID();
+
+            if (! state.getChildWithProperty ("id", id).isValid())
+                state.appendChild (paramTree (id, currentValue (id)), nullptr);
+        }
     }
 
     parameters.replaceState (state);

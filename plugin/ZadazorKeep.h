@@ -4,6 +4,7 @@
 
 #include "engine/FreezeEngine.h"
 #include "plugin/DelayedBypass.h"
+#include "plugin/HostParameterValue.h"
 
 #include <atomic>
 
@@ -64,7 +65,13 @@ public:
 
 private:
     void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages, bool bypassed);
-    zadazor::EngineParameters currentParameters() const;
+    zadazor::EngineParameters currentParameters();
+
+    // What the engine receives: each raw value above, or its last usable value.
+    HostParameterValue freezeValue;
+    HostParameterValue shiftValue;
+    HostParameterValue blurValue;
+    HostParameterValue mixValue;
 
     DelayedBypass bypass;
 

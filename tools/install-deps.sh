@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    cmake ninja-build g++ pkg-config ccache
+    cmake ninja-build g++ pkg-config ccache patch
     juce-modules-source
     libgtest-dev libbenchmark-dev libfftw3-dev
     xvfb xauth libx11-dev

@@ -30,11 +30,4 @@ set(CMAKE_MODULE_LINKER_FLAGS_INIT "${static_runtime}")
 # A release module leaves out the symbol table, as a Visual C++ build keeps its symbols in a PDB.
 set(CMAKE_MODULE_LINKER_FLAGS_RELEASE_INIT "-s")
 
-# JUCE's CMake files come from Debian's native package; its juceaide runs on the build machine.
-file(GLOB juce_config_dirs "/usr/lib/*-linux-gnu/cmake/JUCE-*")
-
-if(NOT JUCE_DIR AND juce_config_dirs)
-    list(SORT juce_config_dirs COMPARE NATURAL ORDER DESCENDING)
-    list(GET juce_config_dirs 0 juce_config_dir)
-    set(JUCE_DIR "${juce_config_dir}" CACHE PATH "Folder of JUCEConfig.cmake")
-endif()
+# JUCE's CMake files and juceaide come from Debian's native package (cmake/PatchedJuce.cmake).

@@ -4,6 +4,9 @@
 
 #include "EngineTestSupport.h"
 
+#include <algorithm>
+#include <limits>
+
 using namespace engine_test;
 
 namespace
@@ -434,5 +437,87 @@ TEST (PublishedLevels, HeldLevelsFollowOnlyWhatIsHeld)
 
     engine->reset (48000.0, {});
     EXPECT_EQ (heldLevels (*engine), std::vector<float> (numBands, 0.0f));
+}
+
+bool allFinite (const float* values, int count)
+{
+    return std::all_of (values, values + count, [] (float v) { return std::isfinite (v); });
+}
+
+bool allFinite (const StereoSpectrum& spectrum)
+{
+    for (const auto& channel : spectrum)
+        for (const auto& bin : channel)
+            if (! std::isfinite (bin.real()) || ! std::isfinite (bin.imag()))
+                return false;
+    return true;
+}
+
+/** Live, then freeze on while the bad samples are in the frame, hold with shift and blur, release. */
+void streamThroughAFreeze (FreezeEngine& engine, Stereo& s)
+{
+    ScopedFlushDenormals ftz;
+    const struct
+    {
+        int end;
+        Params params;
+    } phases[] = { { 8960, { 1.0f, 0.3f, 7.0f, 0.0f } }, { 30000, { 1.0f, 0.6f, -5.0f, 1.0f } }, { 40000, { 0.5f, 0.0f, 0.0f, 0.0f } } };
+
+    int pos = 0;
+    for (const auto& phase : phases)
+        for (; pos < phase.end; pos += 300)
+        {
+            const int n = std::min (300, phase.end - pos);
+            engine.processBlock (s.left.data() + pos, s.right.data() + pos, n, phase.params);
+        }
+}
+
+// A sample that is not a finite number is silence, in its own channel only, and one beyond
+// 2^20 is held at that bound: the output is that of the admitted input, sample for sample, and
+// nothing non-finite stays in the engine.
+TEST (InputSamples, OnlyFiniteSamplesOfBoundedSizeGetIn)
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float infinity = std::numeric_limits<float>::infinity();
+    constexpr float bound = 1048576.0f;
+
+    auto hostile = noise (40000, 5, 0.5f);
+    auto admitted = hostile;
+
+    const struct
+    {
+        bool right;
+        std::size_t at;
+        float sample, asAdmitted;
+    } bad[] = {
+        { true, 8800, nan, 0.0f },         { false, 8850, infinity, 0.0f }, { true, 8900, 1e30f, bound },
+        { false, 20000, -3e38f, -bound },  { true, 30000, -infinity, 0.0f }, { false, 30100, -nan, 0.0f },
+        { true, 30200, bound, bound },
+    };
+
+    for (const auto& b : bad)
+    {
+        (b.right ? hostile.right : hostile.left)[b.at] = b.sample;
+        (b.right ? admitted.right : admitted.left)[b.at] = b.asAdmitted;
+    }
+
+    const Params initial { 1.0f, 0.3f, 7.0f, 0.0f };
+    const auto engine = makeEngine (48000.0, initial);
+    const auto reference = makeEngine (48000.0, initial);
+    streamThroughAFreeze (*engine, hostile);
+    streamThroughAFreeze (*reference, admitted);
+
+    EXPECT_TRUE (sameBits (hostile.left, admitted.left));
+    EXPECT_TRUE (sameBits (hostile.right, admitted.right));
+    EXPECT_TRUE (allFinite (hostile.left.data(), int (hostile.size())));
+    EXPECT_TRUE (allFinite (hostile.right.data(), int (hostile.size())));
+
+    const auto& held = engine->heldFrame();
+    EXPECT_TRUE (allFinite (held.captured()));
+    EXPECT_TRUE (allFinite (held.spectrum()));
+    EXPECT_TRUE (allFinite (held.phases(), numBins));
+    EXPECT_TRUE (allFinite (held.phaseSteps(), numBins));
+    EXPECT_TRUE (allFinite (held.powers(), numBins));
+    EXPECT_EQ (heldLevels (*engine), heldLevels (*reference));
 }
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <random>
@@ -185,5 +186,64 @@ TEST (Processor, ResetsTheEngineForTheLastPreparedRateWithCurrentParameters)
 
     processor->reset();
     EXPECT_FALSE (playsLikeAnEngine (*processor, 48000.0)) << "the comparison tells the rates apart";
+}
+// However a value that is not a number or lies outside its range gets into a parameter, the
+// engine keeps the last usable one, through blocks and resets: the processor plays exactly as
+// one whose parameters kept their good values.
+TEST (Processor, HandsTheEngineOnlyFiniteParameterValuesInRange)
+{
+    auto spoiled = makeProcessor();
+    auto steady = makeProcessor();
+
+    juce::AudioBuffer<float> input (2, 700);
+    std::mt19937 random (21);
+    std::uniform_real_distribution<float> sample (-1.0f, 1.0f);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            input.setSample (ch, i, sample (random));
+
+    const auto playBoth = [&]
+    {
+        juce::AudioBuffer<float> a (input), b (input);
+        juce::MidiBuffer midi;
+        spoiled->processBlock (a, midi);
+        steady->processBlock (b, midi);
+
+        for (int ch = 0; ch < 2; ++ch)
+            if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * size_t (a.getNumSamples())) != 0)
+                return ::testing::AssertionFailure() << "channel " << ch << " differs";
+
+        return ::testing::AssertionSuccess();
+    };
+
+    for (auto* processor : { spoiled.get(), steady.get() })
+    {
+        setValues (*processor, { 1.0f, 5.0f, 0.5f, 0.75f });
+        processor->prepareToPlay (48000.0, 700);
+    }
+
+    ASSERT_TRUE (playBoth());
+
+    // A NaN from a host or a control reaches the parameter through JUCE's normalised setter; no
+    // setter stores a value out of range, so those are written straight into the raw values.
+    const auto setNaN = [&] (const char* id) { parameterOf (*spoiled, id).setValueNotifyingHost (std::nanf ("")); };
+    const auto storeFar = [&] (const char* id) { *spoiled->parameters.getRawParameterValue (id) = 40.0f; };
+    const auto storeInfinity = [&] (const char* id) {
+        *spoiled->parameters.getRawParameterValue (id) = -std::numeric_limits<float>::infinity();
+    };
+    const std::function<void (const char*)> spoilers[] = { setNaN, storeFar, storeInfinity };
+
+    for (const auto& spoil : spoilers)
+    {
+        for (auto* id : { "freeze", "shift", "blur", "gain" })
+            spoil (id);
+
+        EXPECT_TRUE (playBoth());
+        spoiled->reset();
+        steady->reset();
+        EXPECT_TRUE (playBoth());
+    }
+
+    EXPECT_EQ (spoiled->engine.status(), zadazor::EngineStatus::WaitingForFrame) << "the freeze stayed on";
 }
 } // namespace

@@ -12,15 +12,15 @@
 // block that holds that sample.
 
 #include "HostServices.h"
+#include "PluginInstance.h"
 #include "RawAudio.h"
+#include "StereoBlock.h"
 #include "Vst3Module.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
-#include "pluginterfaces/vst/ivstmessage.h"
 #include "pluginterfaces/vst/ivstunits.h"
-#include "public.sdk/source/common/memorystream.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -38,6 +38,8 @@ using namespace Steinberg;
 namespace
 {
 
+using vst3host::check;
+using vst3host::PluginInstance;
 using vst3host::readSamples;
 using vst3host::toUtf8;
 using vst3host::writeSamples;
@@ -62,6 +64,16 @@ struct Options
     double sampleRate = describedSampleRate;
     int32 blockSize = describedBlockSize;
 };
+
+std::vector<std::pair<std::string, double>> titledValues (const std::vector<ParameterSetting>& settings)
+{
+    std::vector<std::pair<std::string, double>> result;
+
+    for (const auto& setting : settings)
+        result.emplace_back (setting.name, setting.value);
+
+    return result;
+}
 
 std::string hex (const void* data, std::size_t size)
 {
@@ -109,147 +121,6 @@ std::string printable (const char* data, std::size_t size)
     return result;
 }
 
-void check (tresult result, const char* what)
-{
-    if (result != kResultOk)
-        throw std::runtime_error (std::string (what) + " failed with result " + std::to_string (result));
-}
-
-//==============================================================================
-// One instance of the plug-in's processor component and its edit controller, connected to each
-// other and initialised as a host does before use.
-class PluginInstance
-{
-public:
-    PluginInstance (IPluginFactory& factory, FUnknown* hostContext)
-    {
-        const auto count = factory.countClasses();
-
-        for (int32 i = 0; i < count && component == nullptr; ++i)
-        {
-            PClassInfo info {};
-
-            if (factory.getClassInfo (i, &info) == kResultOk && std::strcmp (info.category, kVstAudioEffectClass) == 0)
-                component = create<Vst::IComponent> (factory, info.cid);
-        }
-
-        if (component == nullptr)
-            throw std::runtime_error ("the factory makes no audio processor component");
-
-        check (component->initialize (hostContext), "IComponent::initialize");
-        processor = FUnknownPtr<Vst::IAudioProcessor> (component);
-
-        if (processor == nullptr)
-            throw std::runtime_error ("the component is no IAudioProcessor");
-
-        TUID controllerId;
-        check (component->getControllerClassId (controllerId), "IComponent::getControllerClassId");
-        controller = create<Vst::IEditController> (factory, controllerId);
-
-        if (controller == nullptr)
-            throw std::runtime_error ("the factory makes no edit controller");
-
-        check (controller->initialize (hostContext), "IEditController::initialize");
-
-        componentConnection = FUnknownPtr<Vst::IConnectionPoint> (component);
-        controllerConnection = FUnknownPtr<Vst::IConnectionPoint> (controller);
-
-        if (componentConnection != nullptr && controllerConnection != nullptr)
-        {
-            componentConnection->connect (controllerConnection);
-            controllerConnection->connect (componentConnection);
-        }
-
-        MemoryStream state;
-        check (component->getState (&state), "IComponent::getState");
-        state.seek (0, IBStream::kIBSeekSet, nullptr);
-        controller->setComponentState (&state);
-    }
-
-    ~PluginInstance()
-    {
-        if (componentConnection != nullptr && controllerConnection != nullptr)
-        {
-            componentConnection->disconnect (controllerConnection);
-            controllerConnection->disconnect (componentConnection);
-        }
-
-        controller->terminate();
-        component->terminate();
-    }
-
-    PluginInstance (const PluginInstance&) = delete;
-    PluginInstance& operator= (const PluginInstance&) = delete;
-
-    Vst::ParamID parameterId (const std::string& name) const
-    {
-        for (int32 i = 0; i < controller->getParameterCount(); ++i)
-        {
-            Vst::ParameterInfo info {};
-
-            if (controller->getParameterInfo (i, info) == kResultOk && toUtf8 (info.title) == name)
-                return info.id;
-        }
-
-        throw std::runtime_error ("the plug-in has no parameter \"" + name + "\"");
-    }
-
-    std::vector<char> state() const
-    {
-        MemoryStream stream;
-        check (component->getState (&stream), "IComponent::getState");
-        return { stream.getData(), stream.getData() + stream.getSize() };
-    }
-
-    // Restores saved state into the component and hands it to the controller, as a host does
-    // when it opens a project.
-    void restoreState (std::vector<char> saved)
-    {
-        MemoryStream stream (saved.data(), static_cast<TSize> (saved.size()));
-        check (component->setState (&stream), "IComponent::setState");
-
-        // JUCE's controller takes the values over but answers kNotImplemented, so the answer
-        // tells nothing; the values read back from the controller do.
-        stream.seek (0, IBStream::kIBSeekSet, nullptr);
-        controller->setComponentState (&stream);
-    }
-
-    // Hands parameter changes to the processor the way a host flushes them outside playback: a
-    // process call without audio.
-    void applySettings (const std::vector<ParameterSetting>& settings)
-    {
-        vst3host::ParameterChanges changes;
-
-        for (const auto& setting : settings)
-        {
-            int32 index = 0;
-            changes.addParameterData (parameterId (setting.name), index)->addPoint (0, setting.value, index);
-        }
-
-        Vst::ProcessData data;
-        data.inputParameterChanges = &changes;
-        check (processor->process (data), "IAudioProcessor::process (parameter flush)");
-    }
-
-    IPtr<Vst::IComponent> component;
-    IPtr<Vst::IAudioProcessor> processor;
-    IPtr<Vst::IEditController> controller;
-
-private:
-    template <typename Interface>
-    static IPtr<Interface> create (IPluginFactory& factory, const TUID classId)
-    {
-        void* object = nullptr;
-
-        if (factory.createInstance (classId, Interface::iid, &object) != kResultOk || object == nullptr)
-            return nullptr;
-
-        return IPtr<Interface>::adopt (static_cast<Interface*> (object));
-    }
-
-    IPtr<Vst::IConnectionPoint> componentConnection;
-    IPtr<Vst::IConnectionPoint> controllerConnection;
-};
 
 //==============================================================================
 void describeFactory (IPluginFactory& factory)
@@ -449,34 +320,13 @@ int process (vst3host::Vst3Module& module, FUnknown* host, const Options& option
     if (! initialSettings.empty())
     {
         PluginInstance project (module.factory(), host);
-        project.applySettings (initialSettings);
+        project.applySettings (titledValues (initialSettings));
         plugin.restoreState (project.state());
     }
 
-    Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, options.blockSize, options.sampleRate };
-    check (plugin.processor->setupProcessing (setup), "IAudioProcessor::setupProcessing");
+    plugin.startProcessing (options.sampleRate, options.blockSize);
 
-    Vst::SpeakerArrangement stereo = Vst::SpeakerArr::kStereo;
-    check (plugin.processor->setBusArrangements (&stereo, 1, &stereo, 1), "IAudioProcessor::setBusArrangements");
-    check (plugin.component->activateBus (Vst::kAudio, Vst::kInput, 0, true), "IComponent::activateBus (input)");
-    check (plugin.component->activateBus (Vst::kAudio, Vst::kOutput, 0, true), "IComponent::activateBus (output)");
-    check (plugin.component->setActive (true), "IComponent::setActive");
-    plugin.processor->setProcessing (true);
-
-    std::vector<float> input[numChannels], output[numChannels];
-
-    for (int channel = 0; channel < numChannels; ++channel)
-    {
-        input[channel].resize (static_cast<std::size_t> (options.blockSize));
-        output[channel].resize (static_cast<std::size_t> (options.blockSize));
-    }
-
-    float* inputPointers[numChannels] { input[0].data(), input[1].data() };
-    float* outputPointers[numChannels] { output[0].data(), output[1].data() };
-    Vst::AudioBusBuffers inputBus {}, outputBus {};
-    inputBus.numChannels = outputBus.numChannels = numChannels;
-    inputBus.channelBuffers32 = inputPointers;
-    outputBus.channelBuffers32 = outputPointers;
+    vst3host::StereoBlock block (options.blockSize);
 
     std::vector<Vst::ParamID> automationIds;
 
@@ -492,7 +342,7 @@ int process (vst3host::Vst3Module& module, FUnknown* host, const Options& option
 
         for (int32 i = 0; i < blockLength; ++i)
             for (int channel = 0; channel < numChannels; ++channel)
-                input[channel][static_cast<std::size_t> (i)] = interleaved[static_cast<std::size_t> ((start + i) * numChannels + channel)];
+                block.input (channel)[i] = interleaved[static_cast<std::size_t> ((start + i) * numChannels + channel)];
 
         changes.clear();
 
@@ -507,23 +357,14 @@ int process (vst3host::Vst3Module& module, FUnknown* host, const Options& option
             }
         }
 
-        Vst::ProcessData data;
-        data.processMode = Vst::kRealtime;
-        data.symbolicSampleSize = Vst::kSample32;
-        data.numSamples = blockLength;
-        data.numInputs = data.numOutputs = 1;
-        data.inputs = &inputBus;
-        data.outputs = &outputBus;
-        data.inputParameterChanges = &changes;
-        check (plugin.processor->process (data), "IAudioProcessor::process");
+        check (block.process (*plugin.processor, blockLength, &changes), "IAudioProcessor::process");
 
         for (int32 i = 0; i < blockLength; ++i)
             for (int channel = 0; channel < numChannels; ++channel)
-                result[static_cast<std::size_t> ((start + i) * numChannels + channel)] = output[channel][static_cast<std::size_t> (i)];
+                result[static_cast<std::size_t> ((start + i) * numChannels + channel)] = block.output (channel)[i];
     }
 
-    plugin.processor->setProcessing (false);
-    plugin.component->setActive (false);
+    plugin.stopProcessing();
 
     writeSamples (options.positional[2], result);
     std::printf ("processed %lld frames at %g Hz in blocks of %d\n", numFrames, options.sampleRate, options.blockSize);
@@ -537,7 +378,7 @@ int state (vst3host::Vst3Module& module, FUnknown* host, const Options& options)
 
     {
         PluginInstance plugin (module.factory(), host);
-        plugin.applySettings (options.settings);
+        plugin.applySettings (titledValues (options.settings));
         saved = plugin.state();
     }
 

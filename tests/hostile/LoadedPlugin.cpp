@@ -1,0 +1,68 @@
+#include "LoadedPlugin.h"
+
+#include "public.sdk/source/common/memorystream.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Steinberg;
+
+LoadedPlugin::LoadedPlugin() : module (ZADAZOR_VST3_BUNDLE), plugin (module.factory(), &host) {}
+
+tresult LoadedPlugin::setState (std::vector<char> bytes)
+{
+    MemoryStream stream (bytes.data(), static_cast<TSize> (bytes.size()));
+    const auto result = plugin.component->setState (&stream);
+    stream.seek (0, IBStream::kIBSeekSet, nullptr);
+    plugin.controller->setComponentState (&stream);
+    return result;
+}
+
+double LoadedPlugin::normalisedValue (const char* title) const
+{
+    return plugin.controller->getParamNormalized (plugin.parameterId (title));
+}
+
+StereoSignal LoadedPlugin::render (const StereoSignal& input, int blockSize, const std::vector<Automation>& automation)
+{
+    const auto length = static_cast<long long> (input[0].size());
+    StereoSignal output { std::vector<float> (input[0].size()), std::vector<float> (input[1].size()) };
+    vst3host::StereoBlock block (blockSize);
+    vst3host::ParameterChanges changes;
+
+    for (long long start = 0; start < length; start += blockSize)
+    {
+        const auto count = static_cast<int32> (std::min<long long> (blockSize, length - start));
+
+        for (int ch = 0; ch < 2; ++ch)
+            std::copy_n (input[static_cast<std::size_t> (ch)].begin() + start, count, block.input (ch));
+
+        changes.clear();
+
+        for (const auto& point : automation)
+        {
+            if (point.sample >= start && point.sample < start + count)
+            {
+                int32 index = 0;
+                changes.addParameterData (plugin.parameterId (point.title), index)
+                    ->addPoint (static_cast<int32> (point.sample - start), point.normalisedValue, index);
+            }
+        }
+
+        vst3host::check (block.process (*plugin.processor, count, &changes), "IAudioProcessor::process");
+
+        for (int ch = 0; ch < 2; ++ch)
+            std::copy_n (block.output (ch), count, output[static_cast<std::size_t> (ch)].begin() + start);
+    }
+
+    return output;
+}
+
+void fillTestSignal (vst3host::StereoBlock& block, int count, long long& position)
+{
+    for (int i = 0; i < count; ++i, ++position)
+    {
+        block.input (0)[i] = 0.5f * std::sin (0.031f * static_cast<float> (position));
+        block.input (1)[i] = 0.4f * std::sin (0.057f * static_cast<float> (position));
+    }
+}

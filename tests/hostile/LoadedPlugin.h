@@ -1,0 +1,46 @@
+#pragma once
+
+// The built bundle loaded through its VST3 interfaces alone, as a host that may misbehave drives
+// it: no JUCE on this side, so every call reaches the module exactly as written here.
+
+#include "HostServices.h"
+#include "PluginInstance.h"
+#include "StereoBlock.h"
+#include "Vst3Module.h"
+
+#include <array>
+#include <vector>
+
+using StereoSignal = std::array<std::vector<float>, 2>;
+
+struct Automation
+{
+    long long sample;
+    const char* title;
+    double normalisedValue;
+};
+
+class LoadedPlugin
+{
+public:
+    LoadedPlugin();
+
+    // IComponent::setState's answer, then the state handed to the controller as a host does.
+    Steinberg::tresult setState (std::vector<char> bytes);
+
+    double normalisedValue (const char* title) const;
+
+    // Streams a signal through the plug-in in blocks of blockSize, each automation point taking
+    // effect with the block that holds its sample; the plug-in must be processing.
+    StereoSignal render (const StereoSignal& input, int blockSize, const std::vector<Automation>& automation = {});
+
+private:
+    vst3host::HostApplication host;
+    vst3host::Vst3Module module;
+
+public:
+    vst3host::PluginInstance plugin;
+};
+
+// Two sines, one per channel, continuing from position, into the block's inputs.
+void fillTestSignal (vst3host::StereoBlock& block, int count, long long& position);
