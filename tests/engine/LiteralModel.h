@@ -123,8 +123,8 @@ struct Model
                 const int p = writePos;
                 const float dry = inputRing[ch][p];
                 const float wet = outputRing[ch][p];
-                const float x = io[ch][i];
-                inputRing[ch][p] = std::isfinite (x) ? std::min (std::max (x, -1048576.0f), 1048576.0f) : 0.0f;
+                const float in = io[ch][i];
+                inputRing[ch][p] = std::isfinite (in) ? std::min (std::max (in, -1048576.0f), 1048576.0f) : 0.0f;
                 outputRing[ch][p] = 0.0f;
                 io[ch][i] = dry + (wet - dry) * mixCurrent;
             }
