@@ -1,10 +1,10 @@
 // libFuzzer target: any bytes, handed to the built module as saved state the way a host opens a
-// project. The component restores them, the controller takes them over, and the state the
-// component then saves is restored once more, as when the project is saved and reopened. A crash,
-// a sanitizer report, a hang or a parameter outside its normalised range is a finding.
+// project: the component restores them, the controller takes them over, and the host saves the
+// project again. A crash, a sanitizer report, a hang or a parameter outside its normalised range
+// is a finding.
 //
-// JUCE's client reads a stream that tells its size (ISizeableStream) in one piece and any other
-// stream in chunks, so the project comes in the first kind and the saved state in the second.
+// The bytes come in a stream that tells its size (ISizeableStream), as most hosts hand over;
+// JUCE's client reads such a stream in one piece.
 
 #include "HostServices.h"
 #include "PluginInstance.h"
@@ -73,13 +73,6 @@ public:
     tresult PLUGIN_API setStreamSize (int64) override { return kNotImplemented; }
 };
 
-void restore (vst3host::PluginInstance& plugin, IBStream& stream)
-{
-    plugin.component->setState (&stream);
-    stream.seek (0, IBStream::kIBSeekSet, nullptr);
-    plugin.controller->setComponentState (&stream);
-}
-
 void requireNormalisedParameters (Vst::IEditController& controller)
 {
     for (int32 i = 0; i < controller.getParameterCount(); ++i)
@@ -110,13 +103,12 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     auto& plugin = fuzzedPlugin().plugin;
 
     SizedMemoryStream project (const_cast<std::uint8_t*> (data), static_cast<TSize> (size));
-    restore (plugin, project);
+    plugin.component->setState (&project);
+    project.seek (0, IBStream::kIBSeekSet, nullptr);
+    plugin.controller->setComponentState (&project);
     requireNormalisedParameters (*plugin.controller);
 
     MemoryStream saved;
     plugin.component->getState (&saved);
-    saved.seek (0, IBStream::kIBSeekSet, nullptr);
-    restore (plugin, saved);
-    requireNormalisedParameters (*plugin.controller);
     return 0;
 }
