@@ -6,9 +6,10 @@
 
 /**
     One parameter's value as the engine receives it. A host may set a parameter to a value that
-    is not a number (JUCE passes a NaN on unclamped), and one such block would leave the engine's
-    smoothed state non-finite until the next reset; so a value that is not finite, or lies outside
-    the parameter's range, is replaced by the last usable one, which starts as the default.
+    is not a number (JUCE's clamp to the range lets a NaN through), and one such block would leave
+    the engine's smoothed state non-finite until the next reset; so a value that is not finite, or
+    lies outside the parameter's range, is replaced by the last usable one, which starts as the
+    parameter's default.
 
     load() runs on the audio thread and on the thread of the activation calls, never at once.
 */

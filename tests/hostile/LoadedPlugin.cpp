@@ -3,6 +3,7 @@
 #include "public.sdk/source/common/memorystream.h"
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Steinberg;
 
@@ -55,4 +56,13 @@ StereoSignal LoadedPlugin::render (const StereoSignal& input, int blockSize, con
     }
 
     return output;
+}
+
+void fillTestSignal (vst3host::StereoBlock& block, int count, long long& position)
+{
+    for (int i = 0; i < count; ++i, ++position)
+    {
+        block.input (0)[i] = 0.5f * std::sin (0.031f * static_cast<float> (position));
+        block.input (1)[i] = 0.4f * std::sin (0.057f * static_cast<float> (position));
+    }
 }

@@ -41,3 +41,6 @@ private:
 public:
     vst3host::PluginInstance plugin;
 };
+
+// Two sines, one per channel, continuing from position, into the block's inputs.
+void fillTestSignal (vst3host::StereoBlock& block, int count, long long& position);

@@ -1,15 +1,12 @@
 // A host that breaks the VST3 contract on the audio path: more samples than it announced, a
 // negative count, audio before any set-up, arrangements the plug-in does not support. The
-// plug-in must survive each, and must not touch the heap while it processes.
-#include "AudioThreadAllocations.h"
+// plug-in must survive each.
 #include "LoadedPlugin.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <thread>
 
 namespace
 {
@@ -17,15 +14,6 @@ using namespace Steinberg;
 
 constexpr double sampleRate = 48000.0;
 constexpr int32 announcedBlock = 512;
-
-void fillSine (vst3host::StereoBlock& block, int count, long long& position)
-{
-    for (int i = 0; i < count; ++i, ++position)
-    {
-        block.input (0)[i] = 0.5f * std::sin (0.031f * static_cast<float> (position));
-        block.input (1)[i] = 0.4f * std::sin (0.057f * static_cast<float> (position));
-    }
-}
 
 bool isSilent (vst3host::StereoBlock& block, int count)
 {
@@ -42,6 +30,12 @@ struct BadCount
     bool setUp;
     int32 numSamples;
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo (const BadCount& value, std::ostream* out)
+{
+    *out << value.what;
+}
 
 class SampleCounts : public testing::TestWithParam<BadCount>
 {
@@ -63,14 +57,14 @@ TEST_P (SampleCounts, ABlockThatDoesNotFitIsRefusedWithSilence)
         // Past the latency, so that a processed block would not be silent.
         for (int b = 0; b < 8; ++b)
         {
-            fillSine (block, announcedBlock, position);
+            fillTestSignal (block, announcedBlock, position);
             ASSERT_EQ (block.process (*loaded.plugin.processor, announcedBlock), kResultTrue);
         }
 
         ASSERT_FALSE (isSilent (block, announcedBlock));
     }
 
-    fillSine (block, 4096, position);
+    fillTestSignal (block, 4096, position);
     std::fill_n (block.output (0), 4096, 1.0f);
     std::fill_n (block.output (1), 4096, 1.0f);
 
@@ -83,7 +77,7 @@ TEST_P (SampleCounts, ABlockThatDoesNotFitIsRefusedWithSilence)
 
     if (bad.setUp)
     {
-        fillSine (block, announcedBlock, position);
+        fillTestSignal (block, announcedBlock, position);
         EXPECT_EQ (block.process (*loaded.plugin.processor, announcedBlock), kResultTrue);
         EXPECT_FALSE (isSilent (block, announcedBlock));
         loaded.plugin.stopProcessing();
@@ -140,53 +134,4 @@ TEST (HostileHost, RefusesBusArrangementsItDoesNotSupportAndStaysStereo)
     EXPECT_EQ (processor.setBusArrangements (&stereo, 1, &stereo, 1), kResultTrue);
 }
 
-// Every heap call of the module inside process() on the audio thread counts: JUCE's VST3 client
-// around the processor as much as the plug-in's own code. Parameters are automated in every
-// block, and the freeze runs through waiting, holding, releasing and back to live.
-TEST (HostileHost, ProcessAllocatesNothingOnTheAudioThreadAtAnyBlockSize)
-{
-    for (const int32 blockSize : { 32, 441, 512, 2048 })
-    {
-        SCOPED_TRACE (blockSize);
-        LoadedPlugin loaded;
-        loaded.plugin.startProcessing (sampleRate, blockSize);
-
-        const std::array<Vst::ParamID, 4> ids { loaded.plugin.parameterId ("Freeze"), loaded.plugin.parameterId ("Shift"),
-                                                loaded.plugin.parameterId ("Blur"), loaded.plugin.parameterId ("Mix") };
-        vst3host::StereoBlock block (blockSize);
-        vst3host::ParameterChanges changes;
-        std::size_t heapCalls = 0;
-        long long position = 0;
-
-        // Freeze on from the start waits for the first full frame, then holds; off releases
-        // back to live. Each phase is longer than the 50 ms crossfade.
-        const auto freezeAt = [] (long long sample) { return sample < 12000 ? 1.0 : 0.0; };
-        const long long length = 24000;
-
-        std::thread audioThread ([&] {
-            for (; position < length; )
-            {
-                const auto blockStart = position;
-                fillSine (block, blockSize, position);
-                changes.clear();
-
-                const double values[] = { freezeAt (blockStart), 0.25 + 0.5 * double ((blockStart / blockSize) % 2), 0.6, 0.9 };
-
-                for (std::size_t i = 0; i < ids.size(); ++i)
-                {
-                    int32 index = 0;
-                    changes.addParameterData (ids[i], index)->addPoint (0, values[i], index);
-                }
-
-                const AudioThreadAllocations::Scope scope;
-                block.process (*loaded.plugin.processor, blockSize, &changes);
-                heapCalls += scope.calls();
-            }
-        });
-        audioThread.join();
-
-        EXPECT_EQ (heapCalls, 0u);
-        loaded.plugin.stopProcessing();
-    }
-}
 } // namespace

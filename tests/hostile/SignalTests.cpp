@@ -87,6 +87,12 @@ struct BadValue
     double valueBefore;
 };
 
+// Names the case in test output instead of dumping its bytes.
+void PrintTo (const BadValue& value, std::ostream* out)
+{
+    *out << value.what;
+}
+
 class ParameterValues : public testing::TestWithParam<BadValue>
 {
 };

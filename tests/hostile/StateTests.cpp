@@ -126,6 +126,12 @@ struct HostileState
     Bytes (*bytes)();
 };
 
+// Names the case in test output instead of dumping its bytes.
+void PrintTo (const HostileState& value, std::ostream* out)
+{
+    *out << value.what;
+}
+
 class HostileStates : public testing::TestWithParam<HostileState>
 {
 };
