@@ -10,6 +10,7 @@ packages=(
     xvfb xauth libx11-dev
     sox espeak-ng
     libflac-dev libvorbis-dev libogg-dev
+    clang-14 libclang-rt-14-dev lld-14
     "$@"
 )
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the plug-in and every test and runs them all; runs the editor tests again in
-# AddressSanitizer and ThreadSanitizer builds; then cross-builds the Windows module and tests it
-# under Wine against the Linux build (tools/windows/test.sh).
+# AddressSanitizer and ThreadSanitizer builds; fuzzes the state restore of a sanitized module for a
+# minute (tools/fuzz.sh); then cross-builds the Windows module and tests it under Wine against the
+# Linux build (tools/windows/test.sh).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -25,5 +26,7 @@ for sanitizer in address thread; do
     cmake --build "$dir" --parallel "$(nproc)" --target zadazor-editor-tests
     "${fixed_addresses[@]}" "$dir/tests/editor/zadazor-editor-tests" --gtest_brief=1
 done
+
+tools/fuzz.sh 60
 
 tools/windows/test.sh build build-windows

@@ -4,12 +4,12 @@
 //
 //   zadazor-vst3host describe <bundle>
 //   zadazor-vst3host process <bundle> <input.f32> <output.f32> [--rate HZ] [--block N] [--set NAME=VALUE[@SAMPLE]]...
-//   zadazor-vst3host state <bundle> [--set NAME=VALUE]...
+//   zadazor-vst3host state <bundle> [--set NAME=VALUE]... [--save FILE]
 //
 // Audio files are raw interleaved stereo 32-bit floats. NAME is a parameter's title and VALUE its
 // normalised value. Settings without @SAMPLE are in place before playback starts, as when a host
 // opens a project saved with them; one with @SAMPLE is automation, reaching the plug-in with the
-// block that holds that sample.
+// block that holds that sample. --save writes the saved state's bytes to FILE as a host stores them.
 
 #include "HostServices.h"
 #include "PluginInstance.h"
@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -63,6 +64,7 @@ struct Options
     std::vector<ParameterSetting> settings;
     double sampleRate = describedSampleRate;
     int32 blockSize = describedBlockSize;
+    std::string saveStateTo;
 };
 
 std::vector<std::pair<std::string, double>> titledValues (const std::vector<ParameterSetting>& settings)
@@ -384,6 +386,15 @@ int state (vst3host::Vst3Module& module, FUnknown* host, const Options& options)
 
     std::printf ("state.saved: %s\n", printable (saved.data(), saved.size()).c_str());
 
+    if (! options.saveStateTo.empty())
+    {
+        std::ofstream file (options.saveStateTo, std::ios::binary);
+        file.write (saved.data(), static_cast<std::streamsize> (saved.size()));
+
+        if (! file.flush())
+            throw std::runtime_error ("cannot write " + options.saveStateTo);
+    }
+
     PluginInstance restored (module.factory(), host);
     const auto fresh = restored.state();
     std::printf ("state.fresh: %s\n", printable (fresh.data(), fresh.size()).c_str());
@@ -433,6 +444,8 @@ Options parseOptions (const std::vector<std::string>& arguments)
             options.settings.push_back (parseSetting (arguments[++i]));
         else if (argument == "--rate" && hasValue)
             options.sampleRate = std::stod (arguments[++i]);
+        else if (argument == "--save" && hasValue)
+            options.saveStateTo = arguments[++i];
         else if (argument == "--block" && hasValue)
             options.blockSize = static_cast<int32> (std::stol (arguments[++i]));
         else if (argument.rfind ("--", 0) == 0)
