@@ -137,17 +137,7 @@ void FreezeEngine::resynthesise (int channel, float heldWeight, bool liveSounds,
     // The live bins are staged in the transform's buffer, blurred or not, then blended in
     // place.
     if (liveSounds)
-    {
-        if (blurAmount >= SpectralBlur::threshold)
-        {
-            blur.fillPowerPrefix (live);
-            blur.blurBins (live, bins, 0, numBins, blurAmount);
-        }
-        else
-        {
-            std::copy (live, live + numBins, bins);
-        }
-    }
+        blur.blurOrCopy (live, bins, 0, numBins, blurAmount);
 
     const float w = heldWeight;
     const HalfSpectrum& heldBins = held.spectrum()[channel];

@@ -94,22 +94,13 @@ void HeldFrame::resynthesiseHeld (float ratio, bool justCaptured, float blurAmou
 
     // Transposition spreads or squeezes the bins; this gain keeps the power constant.
     const float gain = 1.0f / std::sqrt (ratio);
-    const bool blurHeld = blurAmount >= SpectralBlur::threshold;
 
     for (int ch = 0; ch < numChannels; ++ch)
     {
         heldSource[0] = { 0.0f, 0.0f };
         heldSource[nyquistBin] = { 0.0f, 0.0f };
 
-        if (blurHeld)
-        {
-            blur.fillPowerPrefix (capturedSpectrum[ch]);
-            blur.blurBins (capturedSpectrum[ch], heldSource, 1, nyquistBin, blurAmount);
-        }
-        else
-        {
-            std::copy (capturedSpectrum[ch] + 1, capturedSpectrum[ch] + nyquistBin, heldSource + 1);
-        }
+        blur.blurOrCopy (capturedSpectrum[ch], heldSource, 1, nyquistBin, blurAmount);
 
         for (int k = 1; k < nyquistBin; ++k)
         {

@@ -41,6 +41,18 @@ void SpectralBlur::fillPowerPrefix (const HalfSpectrum& spectrum) noexcept
         powerPrefix[k + 1] = powerPrefix[k] + static_cast<double> (binPower (spectrum[k]));
 }
 
+void SpectralBlur::blurOrCopy (const HalfSpectrum& spectrum, Complex* out, int first, int end, float amount) noexcept
+{
+    if (amount < threshold)
+    {
+        std::copy (spectrum + first, spectrum + end, out + first);
+        return;
+    }
+
+    fillPowerPrefix (spectrum);
+    blurBins (spectrum, out, first, end, amount);
+}
+
 Complex SpectralBlur::blurBin (Complex v, int k, float amount) const noexcept
 {
     const auto windowMean = [this, k] (int radius)

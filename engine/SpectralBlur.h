@@ -35,6 +35,11 @@ public:
         bit for bit the same results, several bins at a time. */
     void blurBins (const Complex* in, Complex* out, int first, int end, float amount) const noexcept;
 
+    /** The bins first .. end - 1 of `spectrum`, blurred by `amount` into the same bins of `out`,
+        or copied unchanged when the amount is below the threshold (the running sums are then
+        not taken, as nothing reads them). */
+    void blurOrCopy (const HalfSpectrum& spectrum, Complex* out, int first, int end, float amount) noexcept;
+
 private:
     /** Element 0 is 0, element b + 1 the sum of the powers of bins 0 .. b. */
     double powerPrefix[numBins + 1] {};
