@@ -11,6 +11,7 @@
 #include <ctime>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #if defined(__SSE__) || defined(_M_X64) || defined(_M_AMD64)
@@ -186,9 +187,9 @@ void BM_Crossfading (benchmark::State& state)
 
 // Both transform benchmarks copy a fresh frame in before each transform, so that the
 // data does not grow without bound; the copy is part of both figures.
-void BM_EngineFftForward (benchmark::State& state)
+void BM_EngineFftForward (benchmark::State& state, SimdLevel level)
 {
-    auto transform = std::make_unique<Transform>();
+    auto transform = std::make_unique<Transform> (level);
     const auto input = fftInput();
     for (auto _ : state)
     {
@@ -210,7 +211,7 @@ BENCHMARK (BM_LiveBlur0);
 BENCHMARK (BM_LiveBlur1);
 BENCHMARK (BM_HoldingBlur1Shift7);
 BENCHMARK (BM_Crossfading);
-BENCHMARK (BM_EngineFftForward);
+BENCHMARK_CAPTURE (BM_EngineFftForward, widest, widestSimdLevel());
 BENCHMARK (BM_FftwForward);
 
 int main (int argc, char** argv)
@@ -219,6 +220,12 @@ int main (int argc, char** argv)
     // The plug-in flushes denormals around every block; measure under the same mode.
     _mm_setcsr (_mm_getcsr() | 0x8040u);
 #endif
+
+    // Every narrower width too, to see what each one gains.
+    for (const auto level : { SimdLevel::plain, SimdLevel::sse2, SimdLevel::avx2, SimdLevel::avx512 })
+        if (usableSimdLevel (level) == level)
+            benchmark::RegisterBenchmark ((std::string ("BM_EngineFftForward/") + simdLevelName (level)).c_str(),
+                                          BM_EngineFftForward, level);
 
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))

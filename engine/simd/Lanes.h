@@ -1,0 +1,74 @@
+#pragma once
+
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+    #include <emmintrin.h>
+    #define ZADAZOR_HAVE_SSE2_LANES 1
+#else
+    #define ZADAZOR_HAVE_SSE2_LANES 0
+#endif
+
+namespace zadazor
+{
+// Lane types have internal linkage: the same inline function compiled for a wider
+// instruction set in another file must never be merged with this one by the linker.
+namespace
+{
+/**
+    One float, the plain C++ form of the lane types: every lane type offers the same
+    operations, each one IEEE single-precision operation per lane, exactly as on a lone
+    float, so a kernel written once gives the same bits at every width.
+*/
+struct LanesPlain
+{
+    static constexpr int width = 1;
+    float v;
+
+    static LanesPlain load (const float* p) { return { *p }; }
+    static LanesPlain broadcast (float x) { return { x }; }
+    void store (float* p) const { *p = v; }
+
+    friend LanesPlain operator+ (LanesPlain a, LanesPlain b) { return { a.v + b.v }; }
+    friend LanesPlain operator- (LanesPlain a, LanesPlain b) { return { a.v - b.v }; }
+    friend LanesPlain operator* (LanesPlain a, LanesPlain b) { return { a.v * b.v }; }
+
+    /** width interleaved (re, im) pairs from p, split into their parts. */
+    static void loadComplex (const float* p, LanesPlain& re, LanesPlain& im) { re.v = p[0], im.v = p[1]; }
+    static void storeComplex (float* p, LanesPlain re, LanesPlain im) { p[0] = re.v, p[1] = im.v; }
+
+    /** Transposes a width x width matrix held as width rows. */
+    static void transpose (LanesPlain*) {}
+};
+
+#if ZADAZOR_HAVE_SSE2_LANES
+/** Four floats side by side (SSE2). */
+struct LanesSse2
+{
+    static constexpr int width = 4;
+    __m128 v;
+
+    static LanesSse2 load (const float* p) { return { _mm_loadu_ps (p) }; }
+    static LanesSse2 broadcast (float x) { return { _mm_set1_ps (x) }; }
+    void store (float* p) const { _mm_storeu_ps (p, v); }
+
+    friend LanesSse2 operator+ (LanesSse2 a, LanesSse2 b) { return { _mm_add_ps (a.v, b.v) }; }
+    friend LanesSse2 operator- (LanesSse2 a, LanesSse2 b) { return { _mm_sub_ps (a.v, b.v) }; }
+    friend LanesSse2 operator* (LanesSse2 a, LanesSse2 b) { return { _mm_mul_ps (a.v, b.v) }; }
+
+    static void loadComplex (const float* p, LanesSse2& re, LanesSse2& im)
+    {
+        const __m128 a = _mm_loadu_ps (p), b = _mm_loadu_ps (p + 4);
+        re.v = _mm_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0));
+        im.v = _mm_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1));
+    }
+
+    static void storeComplex (float* p, LanesSse2 re, LanesSse2 im)
+    {
+        _mm_storeu_ps (p, _mm_unpacklo_ps (re.v, im.v));
+        _mm_storeu_ps (p + 4, _mm_unpackhi_ps (re.v, im.v));
+    }
+
+    static void transpose (LanesSse2* rows) { _MM_TRANSPOSE4_PS (rows[0].v, rows[1].v, rows[2].v, rows[3].v); }
+};
+#endif
+} // namespace
+} // namespace zadazor

@@ -1,0 +1,67 @@
+#pragma once
+
+// Only for files compiled for AVX2; see Lanes.h for why the types have internal linkage.
+#include <immintrin.h>
+
+namespace zadazor
+{
+namespace
+{
+/** Eight floats side by side (AVX2). */
+struct LanesAvx2
+{
+    static constexpr int width = 8;
+    __m256 v;
+
+    static LanesAvx2 load (const float* p) { return { _mm256_loadu_ps (p) }; }
+    static LanesAvx2 broadcast (float x) { return { _mm256_set1_ps (x) }; }
+    void store (float* p) const { _mm256_storeu_ps (p, v); }
+
+    friend LanesAvx2 operator+ (LanesAvx2 a, LanesAvx2 b) { return { _mm256_add_ps (a.v, b.v) }; }
+    friend LanesAvx2 operator- (LanesAvx2 a, LanesAvx2 b) { return { _mm256_sub_ps (a.v, b.v) }; }
+    friend LanesAvx2 operator* (LanesAvx2 a, LanesAvx2 b) { return { _mm256_mul_ps (a.v, b.v) }; }
+
+    static void loadComplex (const float* p, LanesAvx2& re, LanesAvx2& im)
+    {
+        const __m256 a = _mm256_loadu_ps (p), b = _mm256_loadu_ps (p + 8);
+        // Within each 128-bit half the parts come out in order 0 1 4 5 | 2 3 6 7.
+        const __m256 reMixed = _mm256_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0));
+        const __m256 imMixed = _mm256_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1));
+        re.v = _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (reMixed), _MM_SHUFFLE (3, 1, 2, 0)));
+        im.v = _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (imMixed), _MM_SHUFFLE (3, 1, 2, 0)));
+    }
+
+    static void storeComplex (float* p, LanesAvx2 re, LanesAvx2 im)
+    {
+        const __m256 low = _mm256_unpacklo_ps (re.v, im.v), high = _mm256_unpackhi_ps (re.v, im.v);
+        _mm256_storeu_ps (p, _mm256_permute2f128_ps (low, high, 0x20));
+        _mm256_storeu_ps (p + 8, _mm256_permute2f128_ps (low, high, 0x31));
+    }
+
+    static void transpose (LanesAvx2* r)
+    {
+        __m256 t[8], u[8];
+
+        for (int i = 0; i < 8; i += 2)
+        {
+            t[i] = _mm256_unpacklo_ps (r[i].v, r[i + 1].v);
+            t[i + 1] = _mm256_unpackhi_ps (r[i].v, r[i + 1].v);
+        }
+
+        for (int i = 0; i < 8; i += 4)
+        {
+            u[i] = _mm256_shuffle_ps (t[i], t[i + 2], _MM_SHUFFLE (1, 0, 1, 0));
+            u[i + 1] = _mm256_shuffle_ps (t[i], t[i + 2], _MM_SHUFFLE (3, 2, 3, 2));
+            u[i + 2] = _mm256_shuffle_ps (t[i + 1], t[i + 3], _MM_SHUFFLE (1, 0, 1, 0));
+            u[i + 3] = _mm256_shuffle_ps (t[i + 1], t[i + 3], _MM_SHUFFLE (3, 2, 3, 2));
+        }
+
+        for (int i = 0; i < 4; ++i)
+        {
+            r[i].v = _mm256_permute2f128_ps (u[i], u[i + 4], 0x20);
+            r[i + 4].v = _mm256_permute2f128_ps (u[i], u[i + 4], 0x31);
+        }
+    }
+};
+} // namespace
+} // namespace zadazor

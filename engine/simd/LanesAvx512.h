@@ -1,0 +1,84 @@
+#pragma once
+
+// Only for files compiled for AVX-512F; see Lanes.h for why the types have internal linkage.
+#if defined(__GNUC__) && ! defined(__clang__) && __GNUC__ < 13
+    // GCC 12's AVX-512 header self-initialises its "undefined" vectors and then warns about
+    // them at every use (GCC bug 105593, fixed in GCC 13).
+    #pragma GCC diagnostic push
+    #pragma GCC diagnostic ignored "-Wuninitialized"
+    #include <immintrin.h>
+    #pragma GCC diagnostic pop
+#else
+    #include <immintrin.h>
+#endif
+
+namespace zadazor
+{
+namespace
+{
+/** Sixteen floats side by side (AVX-512F). */
+struct LanesAvx512
+{
+    static constexpr int width = 16;
+    __m512 v;
+
+    static LanesAvx512 load (const float* p) { return { _mm512_loadu_ps (p) }; }
+    static LanesAvx512 broadcast (float x) { return { _mm512_set1_ps (x) }; }
+    void store (float* p) const { _mm512_storeu_ps (p, v); }
+
+    friend LanesAvx512 operator+ (LanesAvx512 a, LanesAvx512 b) { return { _mm512_add_ps (a.v, b.v) }; }
+    friend LanesAvx512 operator- (LanesAvx512 a, LanesAvx512 b) { return { _mm512_sub_ps (a.v, b.v) }; }
+    friend LanesAvx512 operator* (LanesAvx512 a, LanesAvx512 b) { return { _mm512_mul_ps (a.v, b.v) }; }
+
+    static void loadComplex (const float* p, LanesAvx512& re, LanesAvx512& im)
+    {
+        const __m512 a = _mm512_loadu_ps (p), b = _mm512_loadu_ps (p + 16);
+        const __m512i evens = _mm512_setr_epi32 (0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+        const __m512i odds = _mm512_setr_epi32 (1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+        re.v = _mm512_permutex2var_ps (a, evens, b);
+        im.v = _mm512_permutex2var_ps (a, odds, b);
+    }
+
+    static void storeComplex (float* p, LanesAvx512 re, LanesAvx512 im)
+    {
+        const __m512i low = _mm512_setr_epi32 (0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+        const __m512i high = _mm512_setr_epi32 (8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+        _mm512_storeu_ps (p, _mm512_permutex2var_ps (re.v, low, im.v));
+        _mm512_storeu_ps (p + 16, _mm512_permutex2var_ps (re.v, high, im.v));
+    }
+
+    static void transpose (LanesAvx512* r)
+    {
+        __m512 t[16], u[16];
+
+        // 2 x 2, then 4 x 4 blocks within each 128-bit quarter, then the quarters themselves.
+        for (int i = 0; i < 16; i += 2)
+        {
+            t[i] = _mm512_unpacklo_ps (r[i].v, r[i + 1].v);
+            t[i + 1] = _mm512_unpackhi_ps (r[i].v, r[i + 1].v);
+        }
+
+        for (int i = 0; i < 16; i += 4)
+        {
+            u[i] = _mm512_shuffle_ps (t[i], t[i + 2], _MM_SHUFFLE (1, 0, 1, 0));
+            u[i + 1] = _mm512_shuffle_ps (t[i], t[i + 2], _MM_SHUFFLE (3, 2, 3, 2));
+            u[i + 2] = _mm512_shuffle_ps (t[i + 1], t[i + 3], _MM_SHUFFLE (1, 0, 1, 0));
+            u[i + 3] = _mm512_shuffle_ps (t[i + 1], t[i + 3], _MM_SHUFFLE (3, 2, 3, 2));
+        }
+
+        for (int i = 0; i < 16; i += 8)
+            for (int k = 0; k < 4; ++k)
+            {
+                t[i + k] = _mm512_shuffle_f32x4 (u[i + k], u[i + k + 4], _MM_SHUFFLE (2, 0, 2, 0));
+                t[i + k + 4] = _mm512_shuffle_f32x4 (u[i + k], u[i + k + 4], _MM_SHUFFLE (3, 1, 3, 1));
+            }
+
+        for (int k = 0; k < 8; ++k)
+        {
+            r[k].v = _mm512_shuffle_f32x4 (t[k], t[k + 8], _MM_SHUFFLE (2, 0, 2, 0));
+            r[k + 8].v = _mm512_shuffle_f32x4 (t[k], t[k + 8], _MM_SHUFFLE (3, 1, 3, 1));
+        }
+    }
+};
+} // namespace
+} // namespace zadazor
