@@ -17,6 +17,11 @@ Complex centred (Complex v, int k)
 }
 } // namespace
 
+FreezeEngine::FreezeEngine (SimdLevel level) noexcept
+    : transform (level)
+{
+}
+
 void FreezeEngine::reset (double sampleRate, const EngineParameters& parameters) noexcept
 {
     // Written as a comparison so that a NaN rate also falls back to 1 Hz.

@@ -59,8 +59,10 @@ class FreezeEngine
 public:
     static_assert (std::atomic<EngineStatus>::is_always_lock_free, "status must be lock-free");
 
-    /** Builds the tables; the smoothers stand still until the first reset. */
-    FreezeEngine() noexcept = default;
+    /** Builds the tables; the smoothers stand still until the first reset. The vector
+        kernels run at `level` or the widest the CPU supports below it; every level gives
+        the same bits. */
+    explicit FreezeEngine (SimdLevel level = widestSimdLevel()) noexcept;
 
     FreezeEngine (const FreezeEngine&) = delete;
     FreezeEngine& operator= (const FreezeEngine&) = delete;
@@ -81,6 +83,9 @@ public:
 
     /** The live and held levels for the editor. */
     const DisplayLevels& displayLevels() const noexcept { return levels; }
+
+    /** The vector width the engine's kernels run at. */
+    SimdLevel simdLevel() const noexcept { return transform.simdLevel(); }
 
     /** The held frame, for inspection; nothing outside the engine needs to change it. */
     const HeldFrame& heldFrame() const noexcept { return held; }
