@@ -18,7 +18,7 @@ Complex centred (Complex v, int k)
 } // namespace
 
 FreezeEngine::FreezeEngine (SimdLevel level) noexcept
-    : transform (level)
+    : transform (level), held (level), blur (level)
 {
 }
 
@@ -100,7 +100,7 @@ void FreezeEngine::processHop() noexcept
 
     if (crossfade.heldAmount() > 0.0f)
     {
-        held.resynthesiseHeld (std::exp2 (shift / 12.0f), justCaptured, blurAmount, blur);
+        held.resynthesiseHeld (std::exp2 (shift / 12.0f), justCaptured, blurAmount);
         levels.computeHeldLevels (held.spectrum());
     }
 

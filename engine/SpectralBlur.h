@@ -1,9 +1,12 @@
 #pragma once
 
 #include "engine/EngineDimensions.h"
+#include "engine/simd/SimdLevel.h"
 
 namespace zadazor
 {
+struct BinKernels;
+
 /**
     Spectral blur: moves each bin's power toward the mean power of its neighbourhood while
     keeping its phase. The neighbourhood means are differences of running power sums, so the
@@ -18,7 +21,12 @@ public:
     /** Blur amounts below this leave a spectrum untouched. */
     static constexpr float threshold = 0.0001f;
 
-    SpectralBlur() noexcept = default;
+    /** Below this power a bin's phase is meaningless, so it is not divided by. */
+    static constexpr float silentPower = 1e-24f;
+
+    /** Runs several bins at a time at `level`, or the widest level this CPU supports below it;
+        every level gives the same bits. */
+    explicit SpectralBlur (SimdLevel level = widestSimdLevel()) noexcept;
 
     SpectralBlur (const SpectralBlur&) = delete;
     SpectralBlur& operator= (const SpectralBlur&) = delete;
@@ -41,6 +49,8 @@ public:
     void blurOrCopy (const HalfSpectrum& spectrum, Complex* out, int first, int end, float amount) noexcept;
 
 private:
+    const BinKernels& kernels;
+
     /** Element 0 is 0, element b + 1 the sum of the powers of bins 0 .. b. */
     double powerPrefix[numBins + 1] {};
 };

@@ -1,7 +1,16 @@
 #pragma once
 
 // Only for files compiled for AVX2; see Lanes.h for why the types have internal linkage.
-#include <immintrin.h>
+#if defined(__GNUC__) && ! defined(__clang__) && __GNUC__ < 13
+    // GCC 12's gathers start from a self-initialised "undefined" vector and then warn about
+    // it at every use (GCC bug 105593, fixed in GCC 13).
+    #pragma GCC diagnostic push
+    #pragma GCC diagnostic ignored "-Wuninitialized"
+    #include <immintrin.h>
+    #pragma GCC diagnostic pop
+#else
+    #include <immintrin.h>
+#endif
 
 namespace zadazor
 {
@@ -11,6 +20,8 @@ namespace
 struct LanesAvx2
 {
     static constexpr int width = 8;
+    using Ints = __m256i;
+    using Mask = __m256;
     __m256 v;
 
     static LanesAvx2 load (const float* p) { return { _mm256_loadu_ps (p) }; }
@@ -20,15 +31,52 @@ struct LanesAvx2
     friend LanesAvx2 operator+ (LanesAvx2 a, LanesAvx2 b) { return { _mm256_add_ps (a.v, b.v) }; }
     friend LanesAvx2 operator- (LanesAvx2 a, LanesAvx2 b) { return { _mm256_sub_ps (a.v, b.v) }; }
     friend LanesAvx2 operator* (LanesAvx2 a, LanesAvx2 b) { return { _mm256_mul_ps (a.v, b.v) }; }
+    friend LanesAvx2 operator/ (LanesAvx2 a, LanesAvx2 b) { return { _mm256_div_ps (a.v, b.v) }; }
+    static LanesAvx2 sqrt (LanesAvx2 a) { return { _mm256_sqrt_ps (a.v) }; }
+    static LanesAvx2 max (LanesAvx2 a, LanesAvx2 b) { return { _mm256_max_ps (a.v, b.v) }; }
 
-    static void loadComplex (const float* p, LanesAvx2& re, LanesAvx2& im)
+    friend Mask operator< (LanesAvx2 a, LanesAvx2 b) { return _mm256_cmp_ps (a.v, b.v, _CMP_LT_OQ); }
+    friend Mask operator<= (LanesAvx2 a, LanesAvx2 b) { return _mm256_cmp_ps (a.v, b.v, _CMP_LE_OQ); }
+    friend Mask operator> (LanesAvx2 a, LanesAvx2 b) { return _mm256_cmp_ps (a.v, b.v, _CMP_GT_OQ); }
+    static LanesAvx2 select (Mask m, LanesAvx2 ifTrue, LanesAvx2 ifFalse) { return { _mm256_blendv_ps (ifFalse.v, ifTrue.v, m) }; }
+    static bool allTrue (Mask m) { return _mm256_movemask_ps (m) == 0xff; }
+
+    static LanesAvx2 abs (LanesAvx2 a) { return { _mm256_andnot_ps (_mm256_set1_ps (-0.0f), a.v) }; }
+    static LanesAvx2 flipSign (LanesAvx2 x, LanesAvx2 signOf)
     {
-        const __m256 a = _mm256_loadu_ps (p), b = _mm256_loadu_ps (p + 8);
+        return { _mm256_xor_ps (x.v, _mm256_and_ps (signOf.v, _mm256_set1_ps (-0.0f))) };
+    }
+    static LanesAvx2 negateWhere (Mask m, LanesAvx2 x) { return { _mm256_xor_ps (x.v, _mm256_and_ps (m, _mm256_set1_ps (-0.0f))) }; }
+    static Mask bitIsSet (Ints words, int bit)
+    {
+        const __m256i b = _mm256_set1_epi32 (1 << bit);
+        return _mm256_castsi256_ps (_mm256_cmpeq_epi32 (_mm256_and_si256 (words, b), b));
+    }
+
+    Ints truncate() const { return _mm256_cvttps_epi32 (v); }
+    static LanesAvx2 fromInts (Ints i) { return { _mm256_cvtepi32_ps (i) }; }
+
+    /** The parts of the eight pairs in a and b. */
+    static void splitComplex (__m256 a, __m256 b, LanesAvx2& re, LanesAvx2& im)
+    {
         // Within each 128-bit half the parts come out in order 0 1 4 5 | 2 3 6 7.
         const __m256 reMixed = _mm256_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0));
         const __m256 imMixed = _mm256_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1));
         re.v = _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (reMixed), _MM_SHUFFLE (3, 1, 2, 0)));
         im.v = _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (imMixed), _MM_SHUFFLE (3, 1, 2, 0)));
+    }
+
+    static void loadComplex (const float* p, LanesAvx2& re, LanesAvx2& im)
+    {
+        splitComplex (_mm256_loadu_ps (p), _mm256_loadu_ps (p + 8), re, im);
+    }
+
+    static void gatherComplex (const float* p, Ints index, LanesAvx2& re, LanesAvx2& im)
+    {
+        // A pair is 8 bytes, so each gathers as one double.
+        const auto* const pairs = reinterpret_cast<const double*> (p);
+        splitComplex (_mm256_castpd_ps (_mm256_i32gather_pd (pairs, _mm256_castsi256_si128 (index), 8)),
+                      _mm256_castpd_ps (_mm256_i32gather_pd (pairs, _mm256_extracti128_si256 (index, 1), 8)), re, im);
     }
 
     static void storeComplex (float* p, LanesAvx2 re, LanesAvx2 im)
@@ -61,6 +109,35 @@ struct LanesAvx2
             r[i].v = _mm256_permute2f128_ps (u[i], u[i + 4], 0x20);
             r[i + 4].v = _mm256_permute2f128_ps (u[i], u[i + 4], 0x31);
         }
+    }
+};
+
+/** Eight doubles in two AVX registers, lane for lane beside LanesAvx2 (see LanesSse2Double). */
+struct LanesAvx2Double
+{
+    static constexpr int width = 8;
+    __m256d low, high;
+
+    static LanesAvx2Double load (const double* p) { return { _mm256_loadu_pd (p), _mm256_loadu_pd (p + 4) }; }
+    static LanesAvx2Double broadcast (double x) { return { _mm256_set1_pd (x), _mm256_set1_pd (x) }; }
+
+    friend LanesAvx2Double operator+ (LanesAvx2Double a, LanesAvx2Double b) { return { _mm256_add_pd (a.low, b.low), _mm256_add_pd (a.high, b.high) }; }
+    friend LanesAvx2Double operator- (LanesAvx2Double a, LanesAvx2Double b) { return { _mm256_sub_pd (a.low, b.low), _mm256_sub_pd (a.high, b.high) }; }
+    friend LanesAvx2Double operator* (LanesAvx2Double a, LanesAvx2Double b) { return { _mm256_mul_pd (a.low, b.low), _mm256_mul_pd (a.high, b.high) }; }
+    friend LanesAvx2Double operator/ (LanesAvx2Double a, LanesAvx2Double b) { return { _mm256_div_pd (a.low, b.low), _mm256_div_pd (a.high, b.high) }; }
+
+    static LanesAvx2Double fromFloats (LanesAvx2 f)
+    {
+        return { _mm256_cvtps_pd (_mm256_castps256_ps128 (f.v)), _mm256_cvtps_pd (_mm256_extractf128_ps (f.v, 1)) };
+    }
+
+    LanesAvx2 toFloats() const { return { _mm256_set_m128 (_mm256_cvtpd_ps (high), _mm256_cvtpd_ps (low)) }; }
+
+    LanesAvx2::Ints lowWords() const
+    {
+        // Within each 128-bit half the words come out in order 0 1 4 5 | 2 3 6 7.
+        const __m256 mixed = _mm256_shuffle_ps (_mm256_castpd_ps (low), _mm256_castpd_ps (high), _MM_SHUFFLE (2, 0, 2, 0));
+        return _mm256_castpd_si256 (_mm256_permute4x64_pd (_mm256_castps_pd (mixed), _MM_SHUFFLE (3, 1, 2, 0)));
     }
 };
 } // namespace

@@ -6,6 +6,7 @@
     // them at every use (GCC bug 105593, fixed in GCC 13).
     #pragma GCC diagnostic push
     #pragma GCC diagnostic ignored "-Wuninitialized"
+    #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
     #include <immintrin.h>
     #pragma GCC diagnostic pop
 #else
@@ -20,6 +21,8 @@ namespace
 struct LanesAvx512
 {
     static constexpr int width = 16;
+    using Ints = __m512i;
+    using Mask = __mmask16;
     __m512 v;
 
     static LanesAvx512 load (const float* p) { return { _mm512_loadu_ps (p) }; }
@@ -29,14 +32,55 @@ struct LanesAvx512
     friend LanesAvx512 operator+ (LanesAvx512 a, LanesAvx512 b) { return { _mm512_add_ps (a.v, b.v) }; }
     friend LanesAvx512 operator- (LanesAvx512 a, LanesAvx512 b) { return { _mm512_sub_ps (a.v, b.v) }; }
     friend LanesAvx512 operator* (LanesAvx512 a, LanesAvx512 b) { return { _mm512_mul_ps (a.v, b.v) }; }
+    friend LanesAvx512 operator/ (LanesAvx512 a, LanesAvx512 b) { return { _mm512_div_ps (a.v, b.v) }; }
+    static LanesAvx512 sqrt (LanesAvx512 a) { return { _mm512_sqrt_ps (a.v) }; }
+    static LanesAvx512 max (LanesAvx512 a, LanesAvx512 b) { return { _mm512_max_ps (a.v, b.v) }; }
 
-    static void loadComplex (const float* p, LanesAvx512& re, LanesAvx512& im)
+    friend Mask operator< (LanesAvx512 a, LanesAvx512 b) { return _mm512_cmp_ps_mask (a.v, b.v, _CMP_LT_OQ); }
+    friend Mask operator<= (LanesAvx512 a, LanesAvx512 b) { return _mm512_cmp_ps_mask (a.v, b.v, _CMP_LE_OQ); }
+    friend Mask operator> (LanesAvx512 a, LanesAvx512 b) { return _mm512_cmp_ps_mask (a.v, b.v, _CMP_GT_OQ); }
+    static LanesAvx512 select (Mask m, LanesAvx512 ifTrue, LanesAvx512 ifFalse) { return { _mm512_mask_blend_ps (m, ifFalse.v, ifTrue.v) }; }
+    static bool allTrue (Mask m) { return m == 0xffff; }
+
+    // AVX-512F has its bit operations on integers only.
+    static LanesAvx512 abs (LanesAvx512 a)
     {
-        const __m512 a = _mm512_loadu_ps (p), b = _mm512_loadu_ps (p + 16);
+        return { _mm512_castsi512_ps (_mm512_andnot_si512 (signBits(), _mm512_castps_si512 (a.v))) };
+    }
+    static LanesAvx512 flipSign (LanesAvx512 x, LanesAvx512 signOf)
+    {
+        const __m512i sign = _mm512_and_si512 (_mm512_castps_si512 (signOf.v), signBits());
+        return { _mm512_castsi512_ps (_mm512_xor_si512 (_mm512_castps_si512 (x.v), sign)) };
+    }
+    static LanesAvx512 negateWhere (Mask m, LanesAvx512 x)
+    {
+        const __m512i bits = _mm512_castps_si512 (x.v);
+        return { _mm512_castsi512_ps (_mm512_mask_xor_epi32 (bits, m, bits, signBits())) };
+    }
+    static Mask bitIsSet (Ints words, int bit) { return _mm512_test_epi32_mask (words, _mm512_set1_epi32 (1 << bit)); }
+
+    Ints truncate() const { return _mm512_cvttps_epi32 (v); }
+    static LanesAvx512 fromInts (Ints i) { return { _mm512_cvtepi32_ps (i) }; }
+
+    /** The parts of the sixteen pairs in a and b. */
+    static void splitComplex (__m512 a, __m512 b, LanesAvx512& re, LanesAvx512& im)
+    {
         const __m512i evens = _mm512_setr_epi32 (0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
         const __m512i odds = _mm512_setr_epi32 (1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
         re.v = _mm512_permutex2var_ps (a, evens, b);
         im.v = _mm512_permutex2var_ps (a, odds, b);
+    }
+
+    static void loadComplex (const float* p, LanesAvx512& re, LanesAvx512& im)
+    {
+        splitComplex (_mm512_loadu_ps (p), _mm512_loadu_ps (p + 16), re, im);
+    }
+
+    static void gatherComplex (const float* p, Ints index, LanesAvx512& re, LanesAvx512& im)
+    {
+        // A pair is 8 bytes, so each gathers as one double.
+        splitComplex (_mm512_castpd_ps (_mm512_i32gather_pd (_mm512_castsi512_si256 (index), p, 8)),
+                      _mm512_castpd_ps (_mm512_i32gather_pd (_mm512_extracti64x4_epi64 (index, 1), p, 8)), re, im);
     }
 
     static void storeComplex (float* p, LanesAvx512 re, LanesAvx512 im)
@@ -78,6 +122,43 @@ struct LanesAvx512
             r[k].v = _mm512_shuffle_f32x4 (t[k], t[k + 8], _MM_SHUFFLE (2, 0, 2, 0));
             r[k + 8].v = _mm512_shuffle_f32x4 (t[k], t[k + 8], _MM_SHUFFLE (3, 1, 3, 1));
         }
+    }
+
+private:
+    static __m512i signBits() { return _mm512_set1_epi32 (static_cast<int> (0x80000000u)); }
+};
+
+/** Sixteen doubles in two AVX-512 registers, lane for lane beside LanesAvx512 (see
+    LanesSse2Double). */
+struct LanesAvx512Double
+{
+    static constexpr int width = 16;
+    __m512d low, high;
+
+    static LanesAvx512Double load (const double* p) { return { _mm512_loadu_pd (p), _mm512_loadu_pd (p + 8) }; }
+    static LanesAvx512Double broadcast (double x) { return { _mm512_set1_pd (x), _mm512_set1_pd (x) }; }
+
+    friend LanesAvx512Double operator+ (LanesAvx512Double a, LanesAvx512Double b) { return { _mm512_add_pd (a.low, b.low), _mm512_add_pd (a.high, b.high) }; }
+    friend LanesAvx512Double operator- (LanesAvx512Double a, LanesAvx512Double b) { return { _mm512_sub_pd (a.low, b.low), _mm512_sub_pd (a.high, b.high) }; }
+    friend LanesAvx512Double operator* (LanesAvx512Double a, LanesAvx512Double b) { return { _mm512_mul_pd (a.low, b.low), _mm512_mul_pd (a.high, b.high) }; }
+    friend LanesAvx512Double operator/ (LanesAvx512Double a, LanesAvx512Double b) { return { _mm512_div_pd (a.low, b.low), _mm512_div_pd (a.high, b.high) }; }
+
+    static LanesAvx512Double fromFloats (LanesAvx512 f)
+    {
+        const __m256 upper = _mm256_castpd_ps (_mm512_extractf64x4_pd (_mm512_castps_pd (f.v), 1));
+        return { _mm512_cvtps_pd (_mm512_castps512_ps256 (f.v)), _mm512_cvtps_pd (upper) };
+    }
+
+    LanesAvx512 toFloats() const
+    {
+        const __m512d lower = _mm512_castpd256_pd512 (_mm256_castps_pd (_mm512_cvtpd_ps (low)));
+        return { _mm512_castpd_ps (_mm512_insertf64x4 (lower, _mm256_castps_pd (_mm512_cvtpd_ps (high)), 1)) };
+    }
+
+    LanesAvx512::Ints lowWords() const
+    {
+        const __m512i evens = _mm512_setr_epi32 (0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+        return _mm512_permutex2var_epi32 (_mm512_castpd_si512 (low), evens, _mm512_castpd_si512 (high));
     }
 };
 } // namespace

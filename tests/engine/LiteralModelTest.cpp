@@ -4,8 +4,6 @@
 #include "EngineTestSupport.h"
 #include "LiteralModel.h"
 
-#include <string>
-
 namespace
 {
 using namespace engine_test;
@@ -34,21 +32,17 @@ Stereo material (std::size_t n, std::uint32_t seed)
 }
 
 /** The engine at every vector width it can run at on this CPU. */
-class LiteralModel : public ::testing::TestWithParam<SimdLevel>
+class LiteralModel : public AtEveryWidth<>
 {
 };
 
 TEST_P (LiteralModel, EngineMatchesItBitForBitThroughEveryState)
 {
-    const SimdLevel level = GetParam();
-    if (usableSimdLevel (level) != level)
-        GTEST_SKIP() << simdLevelName (level) << " is not available on this CPU";
-
     constexpr std::size_t length = 48000 * 6;
     const auto input = material (length, 2024);
 
-    auto engine = std::make_unique<FreezeEngine> (level);
-    ASSERT_EQ (engine->simdLevel(), level);
+    auto engine = std::make_unique<FreezeEngine> (level());
+    ASSERT_EQ (engine->simdLevel(), level());
     engine->reset (48000.0, { 0.35f, 0.24f, 0.0f, 0.0f });
     auto model = std::make_unique<literal_model::Model>();
     model->reset (48000.0, 0.0f, 0.24f, 0.35f);
@@ -116,7 +110,5 @@ TEST_P (LiteralModel, EngineMatchesItBitForBitThroughEveryState)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (EveryWidth, LiteralModel,
-                          ::testing::Values (SimdLevel::plain, SimdLevel::sse2, SimdLevel::avx2, SimdLevel::avx512),
-                          [] (const ::testing::TestParamInfo<SimdLevel>& test) { return std::string (simdLevelName (test.param)); });
+INSTANTIATE_TEST_SUITE_P (EveryWidth, LiteralModel, everySimdLevel, simdLevelTestName);
 } // namespace

@@ -196,15 +196,13 @@ TEST_P (FftDirection, AgreesWithADirectDft)
 INSTANTIATE_TEST_SUITE_P (ForwardAndInverse, FftDirection, ::testing::Bool());
 
 /** Every vector width the transform can run at, in either direction. */
-class FftKernel : public ::testing::TestWithParam<std::tuple<SimdLevel, bool>>
+class FftKernel : public AtEveryWidth<std::tuple<SimdLevel, bool>>
 {
 };
 
 TEST_P (FftKernel, IsBitIdenticalToTheDefiningButterflyOrder)
 {
     const auto [level, inverse] = GetParam();
-    if (usableSimdLevel (level) != level)
-        GTEST_SKIP() << simdLevelName (level) << " is not available on this CPU";
 
     const auto transform = std::make_unique<Transform> (level);
     ASSERT_EQ (transform->simdLevel(), level);
@@ -238,8 +236,7 @@ TEST_P (FftKernel, IsBitIdenticalToTheDefiningButterflyOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P (EveryWidth, FftKernel,
-                          ::testing::Combine (::testing::Values (SimdLevel::plain, SimdLevel::sse2, SimdLevel::avx2, SimdLevel::avx512),
-                                              ::testing::Bool()),
+                          ::testing::Combine (everySimdLevel, ::testing::Bool()),
                           [] (const ::testing::TestParamInfo<FftKernel::ParamType>& test)
                           {
                               return std::string (simdLevelName (std::get<0> (test.param)))

@@ -1,0 +1,184 @@
+#pragma once
+
+// The per-bin passes of the blur and the held resynthesis, written once for any lane type of
+// engine/simd. Included only by the files that instantiate them, each for its own
+// instruction set; everything here has internal linkage for the reason given in
+// engine/simd/Lanes.h. Where a run does not fill a whole vector, the scalar definitions
+// (compiled for the baseline) finish it.
+
+#include "engine/BinKernels.h"
+#include "engine/ExactReduction.h"
+#include "engine/PhaseWrap.h"
+#include "engine/SinCos.h"
+#include "engine/SpectralBlur.h"
+
+namespace zadazor
+{
+namespace
+{
+/** Lane i holds i: the bin offsets within a vector. */
+constexpr float laneOffsets[16] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 };
+
+/** cosSin of T::width phases at a time, in double lanes D beside the float lanes T. */
+template <typename T, typename D>
+void cosSinLanes (const float* thetas, Complex* rotors, int count) noexcept
+{
+    const D scale = D::broadcast (twoOverPi), bias = D::broadcast (roundingBias);
+    const D high = D::broadcast (halfPiHigh), low = D::broadcast (halfPiLow), one = D::broadcast (1.0);
+    int k = 0;
+
+    for (; k + T::width <= count; k += T::width)
+    {
+        const D x = D::fromFloats (T::load (thetas + k));
+        const D shifted = x * scale + bias;
+        const D n = shifted - bias;
+        const D r = (x - n * high) - n * low;
+        const D z = r * r;
+
+        D s = D::broadcast (sinCoefficients[sinTerms - 1]);
+        for (int i = sinTerms - 2; i >= 0; --i)
+            s = D::broadcast (sinCoefficients[i]) + z * s;
+
+        D c = D::broadcast (cosCoefficients[cosTerms - 1]);
+        for (int i = cosTerms - 2; i >= 0; --i)
+            c = D::broadcast (cosCoefficients[i]) + z * c;
+
+        const T sinR = (r * (one + z * s)).toFloats();
+        const T cosR = (one + z * c).toFloats();
+
+        // Quadrant bit 0 swaps sine and cosine; the sine is negative where bit 1 is set, the
+        // cosine where exactly one of the two is.
+        const auto quadrant = shifted.lowWords();
+        const auto odd = T::bitIsSet (quadrant, 0);
+        const auto halfTurn = T::bitIsSet (quadrant, 1);
+        const T sinTheta = T::negateWhere (halfTurn, T::select (odd, cosR, sinR));
+        const T cosTheta = T::negateWhere (odd, T::negateWhere (halfTurn, T::select (odd, sinR, cosR)));
+        T::storeComplex (reinterpret_cast<float*> (rotors + k), cosTheta, sinTheta);
+    }
+
+    for (; k < count; ++k)
+        rotors[k] = cosSin (thetas[k]);
+}
+
+/** advancePhases T::width phases at a time; groups with a phase outside the exactly reduced
+    range (or NaN) go to wrapPhase one by one. */
+template <typename T, typename D>
+void advancePhasesLanes (float* phases, const float* steps, float ratio, int count) noexcept
+{
+    const T ratioLanes = T::broadcast (ratio), range = T::broadcast (phaseWrapRange);
+    const D period = D::broadcast (static_cast<double> (twoPi)), bias = D::broadcast (roundingBias);
+    int k = 0;
+
+    for (; k + T::width <= count; k += T::width)
+    {
+        const T phase = ratioLanes * T::load (steps + k) + T::load (phases + k);
+        const T a = T::abs (phase);
+
+        if (! T::allTrue (a <= range))
+        {
+            float lanes[T::width];
+            phase.store (lanes);
+            for (int lane = 0; lane < T::width; ++lane)
+                phases[k + lane] = wrapPhase (lanes[lane]);
+            continue;
+        }
+
+        const D magnitude = D::fromFloats (a);
+        const D n = (magnitude / period + bias) - bias;
+        T::flipSign ((magnitude - n * period).toFloats(), phase).store (phases + k);
+    }
+
+    for (; k < count; ++k)
+        phases[k] = wrapPhase (ratio * steps[k] + phases[k]);
+}
+
+/** SpectralBlur::blurBin for T::width bins at a time whose windows are whole, so that they
+    share their divisors. */
+template <typename T, typename D>
+int blurWholeWindowsLanes (const BlurShape& shape, const Complex* in, Complex* out, int first, int end) noexcept
+{
+    const double* const sums = shape.powerPrefix;
+    const int radius = shape.radius;
+    const D innerCount = D::broadcast (static_cast<double> (2 * radius + 1));
+    const D outerCount = D::broadcast (static_cast<double> (2 * radius + 3));
+    const D frac = D::broadcast (static_cast<double> (shape.frac));
+    const T amount = T::broadcast (shape.amount), silent = T::broadcast (SpectralBlur::silentPower);
+    const T zero = T::broadcast (0.0f);
+    int k = first;
+
+    for (; k + T::width <= end; k += T::width)
+    {
+        T re, im;
+        T::loadComplex (reinterpret_cast<const float*> (in + k), re, im);
+        const T p = re * re + im * im;
+
+        const D inner = (D::load (sums + k + radius + 1) - D::load (sums + k - radius)) / innerCount;
+        const D outer = (D::load (sums + k + radius + 2) - D::load (sums + k - radius - 1)) / outerCount;
+        const T target = (inner + (outer - inner) * frac).toFloats();
+
+        // max (zero, x) keeps x unless x < 0, like std::max (x, 0.0f), NaN included.
+        const T t = T::max (zero, p + (target - p) * amount);
+        const T scale = T::sqrt (t / p);
+        const auto loud = p > silent;
+        T::storeComplex (reinterpret_cast<float*> (out + k), T::select (loud, re * scale, T::sqrt (t)),
+                         T::select (loud, im * scale, zero));
+    }
+
+    return k;
+}
+
+/** BinKernels::rotateAndTranspose, T::width bins at a time. */
+template <typename T>
+void rotateAndTransposeLanes (const Complex* bins, const Complex* rotors, Complex* source, Complex* target,
+                              float ratio, float gain) noexcept
+{
+    static_assert (nyquistBin % T::width == 0, "bins 1 .. nyquistBin fill whole vectors");
+    const auto* const in = reinterpret_cast<const float*> (bins);
+    const auto* const turns = reinterpret_cast<const float*> (rotors);
+    auto* const rotated = reinterpret_cast<float*> (source);
+    auto* const out = reinterpret_cast<float*> (target);
+    constexpr int nyquist = 2 * nyquistBin;
+
+    // The vectors run up to the Nyquist bin, whose entries are then set to 0.
+    for (int k = 1; k <= nyquistBin; k += T::width)
+    {
+        T re, im, c, s;
+        T::loadComplex (in + 2 * k, re, im);
+        T::loadComplex (turns + 2 * k, c, s);
+        T::storeComplex (rotated + 2 * k, re * c - im * s, re * s + im * c);
+    }
+
+    rotated[0] = rotated[1] = rotated[nyquist] = rotated[nyquist + 1] = 0.0f;
+
+    const T ratioLanes = T::broadcast (ratio), gainLanes = T::broadcast (gain);
+    const T end = T::broadcast (static_cast<float> (nyquistBin)), zero = T::broadcast (0.0f);
+    const T offsets = T::load (laneOffsets);
+
+    for (int k = 1; k <= nyquistBin; k += T::width)
+    {
+        // Positions at or beyond the Nyquist bin, or not finite, read nothing: they are
+        // replaced by 0 before the conversion, and their result by 0 after it.
+        const T s = (T::broadcast (static_cast<float> (k)) + offsets) / ratioLanes;
+        const auto inside = s < end;
+        const T position = T::select (inside, s, zero);
+        const auto i = position.truncate();
+        const T f = position - T::fromInts (i);
+
+        T lowerRe, lowerIm, upperRe, upperIm;
+        T::gatherComplex (rotated, i, lowerRe, lowerIm);
+        T::gatherComplex (rotated + 2, i, upperRe, upperIm);
+        T::storeComplex (out + 2 * k, T::select (inside, ((upperRe - lowerRe) * f + lowerRe) * gainLanes, zero),
+                         T::select (inside, ((upperIm - lowerIm) * f + lowerIm) * gainLanes, zero));
+    }
+
+    out[0] = out[1] = out[nyquist] = out[nyquist + 1] = 0.0f;
+}
+
+/** The kernel table of one width. */
+template <typename T, typename D>
+constexpr BinKernels binKernelsOf()
+{
+    return { &cosSinLanes<T, D>, &advancePhasesLanes<T, D>, &blurWholeWindowsLanes<T, D>, &rotateAndTransposeLanes<T> };
+}
+} // namespace
+} // namespace zadazor
