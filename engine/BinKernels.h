@@ -15,6 +15,14 @@ struct BlurShape
     float amount;
 };
 
+/** The held resynthesis keeps its rotated bins with room past the Nyquist bin: the widest
+    vector (16 lanes) reads its source bins from a window of twice its width. */
+inline constexpr int rotatedBinsSize = numBins + 32;
+
+/** Ratios below this take the plain transposition: a vector's source bins could then spread
+    beyond the window it reads them from. */
+inline constexpr float lowestVectorRatio = 0.5f;
+
 /**
     The per-bin work of the blur and of the held resynthesis at one vector width. Each kernel
     gives exactly the bits of its plain form at every width: the same IEEE operations per
@@ -33,11 +41,13 @@ struct BinKernels
         Returns the bin it stopped at; the caller blurs the rest one at a time. */
     int (*blurWholeWindows) (const BlurShape& shape, const Complex* in, Complex* out, int first, int end) noexcept;
 
-    /** source[k] = bins[k] x rotors[k] for k = 1 .. nyquistBin - 1, and target[k] for the same
-        k read from source at k / ratio by linear interpolation, times gain, or 0 where that
-        position is not below nyquistBin. Entries 0 and nyquistBin of both are set to 0. */
-    void (*rotateAndTranspose) (const Complex* bins, const Complex* rotors, Complex* source, Complex* target,
-                                float ratio, float gain) noexcept;
+    /** source[k] = bins[k] x rotors[k] for k = 1 .. nyquistBin - 1, kept as its real and
+        imaginary parts (rotatedBinsSize floats each), and target[k] for the same k read from
+        source at k / ratio by linear interpolation, times gain, or 0 where that position is not
+        below nyquistBin. Entries 0 and nyquistBin of both are set to 0. The ratio must be at
+        least lowestVectorRatio, except for the plain kernel. */
+    void (*rotateAndTranspose) (const Complex* bins, const Complex* rotors, float* sourceRe, float* sourceIm,
+                                Complex* target, float ratio, float gain) noexcept;
 };
 
 /** The kernels that run at `level`, which must be usable on this CPU. */

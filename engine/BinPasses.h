@@ -129,15 +129,14 @@ int blurWholeWindowsLanes (const BlurShape& shape, const Complex* in, Complex* o
 
 /** BinKernels::rotateAndTranspose, T::width bins at a time. */
 template <typename T>
-void rotateAndTransposeLanes (const Complex* bins, const Complex* rotors, Complex* source, Complex* target,
-                              float ratio, float gain) noexcept
+void rotateAndTransposeLanes (const Complex* bins, const Complex* rotors, float* sourceRe, float* sourceIm,
+                              Complex* target, float ratio, float gain) noexcept
 {
     static_assert (nyquistBin % T::width == 0, "bins 1 .. nyquistBin fill whole vectors");
+    static_assert (numBins + 2 * T::width <= rotatedBinsSize, "a look-up window ends inside the rotated bins");
     const auto* const in = reinterpret_cast<const float*> (bins);
     const auto* const turns = reinterpret_cast<const float*> (rotors);
-    auto* const rotated = reinterpret_cast<float*> (source);
     auto* const out = reinterpret_cast<float*> (target);
-    constexpr int nyquist = 2 * nyquistBin;
 
     // The vectors run up to the Nyquist bin, whose entries are then set to 0.
     for (int k = 1; k <= nyquistBin; k += T::width)
@@ -145,10 +144,11 @@ void rotateAndTransposeLanes (const Complex* bins, const Complex* rotors, Comple
         T re, im, c, s;
         T::loadComplex (in + 2 * k, re, im);
         T::loadComplex (turns + 2 * k, c, s);
-        T::storeComplex (rotated + 2 * k, re * c - im * s, re * s + im * c);
+        (re * c - im * s).store (sourceRe + k);
+        (re * s + im * c).store (sourceIm + k);
     }
 
-    rotated[0] = rotated[1] = rotated[nyquist] = rotated[nyquist + 1] = 0.0f;
+    sourceRe[0] = sourceIm[0] = sourceRe[nyquistBin] = sourceIm[nyquistBin] = 0.0f;
 
     const T ratioLanes = T::broadcast (ratio), gainLanes = T::broadcast (gain);
     const T end = T::broadcast (static_cast<float> (nyquistBin)), zero = T::broadcast (0.0f);
@@ -161,17 +161,23 @@ void rotateAndTransposeLanes (const Complex* bins, const Complex* rotors, Comple
         const T s = (T::broadcast (static_cast<float> (k)) + offsets) / ratioLanes;
         const auto inside = s < end;
         const T position = T::select (inside, s, zero);
-        const auto i = position.truncate();
-        const T f = position - T::fromInts (i);
+        const T whole = T::fromInts (position.truncate());
+        const T f = position - whole;
 
-        T lowerRe, lowerIm, upperRe, upperIm;
-        T::gatherComplex (rotated, i, lowerRe, lowerIm);
-        T::gatherComplex (rotated + 2, i, upperRe, upperIm);
+        // Positions rise along the lanes (those inside first), so lane 0 has the lowest source
+        // bin. At a ratio of 0.5 or more a vector's positions span at most 2 (width - 1) plus
+        // two roundings (each under 2^-12), so every lane's bin lies within 2 width - 1 of lane
+        // 0's, and the lanes find their two neighbours among the 2 width bins from there. The
+        // look-up wraps around its window, so lanes outside read some bin of it, then 0.
+        const auto base = static_cast<int> (whole.firstLane());
+        const auto offset = (whole - T::broadcast (static_cast<float> (base))).truncate();
+        const T lowerRe = T::lookup (sourceRe + base, offset), upperRe = T::lookup (sourceRe + base + 1, offset);
+        const T lowerIm = T::lookup (sourceIm + base, offset), upperIm = T::lookup (sourceIm + base + 1, offset);
         T::storeComplex (out + 2 * k, T::select (inside, ((upperRe - lowerRe) * f + lowerRe) * gainLanes, zero),
                          T::select (inside, ((upperIm - lowerIm) * f + lowerIm) * gainLanes, zero));
     }
 
-    out[0] = out[1] = out[nyquist] = out[nyquist + 1] = 0.0f;
+    out[0] = out[1] = out[2 * nyquistBin] = out[2 * nyquistBin + 1] = 0.0f;
 }
 
 /** The kernel table of one width. */

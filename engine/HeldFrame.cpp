@@ -1,6 +1,5 @@
 #include "engine/HeldFrame.h"
 
-#include "engine/BinKernels.h"
 #include "engine/PhaseWrap.h"
 
 #include <algorithm>
@@ -125,8 +124,10 @@ void HeldFrame::resynthesiseHeld (float ratio, bool justCaptured, float blurAmou
 
     // Transposition spreads or squeezes the bins; this gain keeps the power constant.
     const float gain = 1.0f / std::sqrt (ratio);
+    const BinKernels& transposing = ratio >= lowestVectorRatio ? kernels : binKernelsPlain;
 
     for (int ch = 0; ch < numChannels; ++ch)
-        kernels.rotateAndTranspose (blurredCapture[ch], heldRotor, heldSource, heldSpectrum[ch], ratio, gain);
+        transposing.rotateAndTranspose (blurredCapture[ch], heldRotor, heldSourceRe, heldSourceIm, heldSpectrum[ch],
+                                        ratio, gain);
 }
 } // namespace zadazor

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/BinKernels.h"
 #include "engine/EngineDimensions.h"
 #include "engine/SpectralBlur.h"
 #include "engine/simd/SimdLevel.h"
@@ -8,8 +9,6 @@
 
 namespace zadazor
 {
-struct BinKernels;
-
 /**
     The held frame: the stereo frame taken when a freeze is captured, each bin's measured
     phase advance per hop and running phase, and the held spectrum resynthesised from them
@@ -51,9 +50,9 @@ public:
     /** The frame taken at the last capture. */
     const StereoSpectrum& captured() const noexcept { return capturedSpectrum; }
 
-    /** Channel 1's captured bins after blur and rotation in the last resynthesis: the source
-        its transposition read from. */
-    const HalfSpectrum& lastSource() const noexcept { return heldSource; }
+    /** Bin k of channel 1's captured bins after blur and rotation in the last resynthesis: the
+        source its transposition read from. */
+    Complex lastSource (int k) const noexcept { return { heldSourceRe[k], heldSourceIm[k] }; }
 
     /** Running phase of each bin, radians in [-pi, pi]. */
     const float* phases() const noexcept { return heldPhase; }
@@ -75,7 +74,8 @@ private:
     std::uint32_t blurredAmountBits = 0;
     bool blurredCurrent = false;
     StereoSpectrum heldSpectrum {};
-    HalfSpectrum heldSource {};
+    float heldSourceRe[rotatedBinsSize] {};
+    float heldSourceIm[rotatedBinsSize] {};
     float heldPhase[numBins] {};
     float heldPhaseStep[numBins] {};
     float capturePower[numBins] {};

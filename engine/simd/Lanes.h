@@ -68,8 +68,9 @@ struct LanesPlain
     static void loadComplex (const float* p, LanesPlain& re, LanesPlain& im) { re.v = p[0], im.v = p[1]; }
     static void storeComplex (float* p, LanesPlain re, LanesPlain im) { p[0] = re.v, p[1] = im.v; }
 
-    /** The (re, im) pairs number index[lane] of the interleaved pairs at p, split into their parts. */
-    static void gatherComplex (const float* p, Ints index, LanesPlain& re, LanesPlain& im) { loadComplex (p + 2 * index, re, im); }
+    /** window[offset mod (2 width)] in each lane: a look-up among 2 width neighbouring values. */
+    static LanesPlain lookup (const float* window, Ints offset) { return { window[offset & 1] }; }
+    float firstLane() const { return v; }
 
     /** Transposes a width x width matrix held as width rows. */
     static void transpose (LanesPlain*) {}
@@ -116,16 +117,11 @@ struct LanesSse2
     Ints truncate() const { return _mm_cvttps_epi32 (v); }
     static LanesSse2 fromInts (Ints i) { return { _mm_cvtepi32_ps (i) }; }
 
-    /** The parts of the four pairs in a and b. */
-    static void splitComplex (__m128 a, __m128 b, LanesSse2& re, LanesSse2& im)
-    {
-        re.v = _mm_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0));
-        im.v = _mm_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1));
-    }
-
     static void loadComplex (const float* p, LanesSse2& re, LanesSse2& im)
     {
-        splitComplex (_mm_loadu_ps (p), _mm_loadu_ps (p + 4), re, im);
+        const __m128 a = _mm_loadu_ps (p), b = _mm_loadu_ps (p + 4);
+        re.v = _mm_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0));
+        im.v = _mm_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1));
     }
 
     static void storeComplex (float* p, LanesSse2 re, LanesSse2 im)
@@ -134,14 +130,13 @@ struct LanesSse2
         _mm_storeu_ps (p + 4, _mm_unpackhi_ps (re.v, im.v));
     }
 
-    static void gatherComplex (const float* p, Ints index, LanesSse2& re, LanesSse2& im)
+    static LanesSse2 lookup (const float* window, Ints offset)
     {
         alignas (16) std::int32_t at[4];
-        _mm_store_si128 (reinterpret_cast<__m128i*> (at), index);
-        const auto pair = [p] (std::int32_t i) { return _mm_load_sd (reinterpret_cast<const double*> (p + 2 * i)); };
-        splitComplex (_mm_castpd_ps (_mm_unpacklo_pd (pair (at[0]), pair (at[1]))),
-                      _mm_castpd_ps (_mm_unpacklo_pd (pair (at[2]), pair (at[3]))), re, im);
+        _mm_store_si128 (reinterpret_cast<__m128i*> (at), _mm_and_si128 (offset, _mm_set1_epi32 (7)));
+        return { _mm_setr_ps (window[at[0]], window[at[1]], window[at[2]], window[at[3]]) };
     }
+    float firstLane() const { return _mm_cvtss_f32 (v); }
 
     static void transpose (LanesSse2* rows) { _MM_TRANSPOSE4_PS (rows[0].v, rows[1].v, rows[2].v, rows[3].v); }
 };

@@ -56,9 +56,9 @@ struct LanesAvx2
     Ints truncate() const { return _mm256_cvttps_epi32 (v); }
     static LanesAvx2 fromInts (Ints i) { return { _mm256_cvtepi32_ps (i) }; }
 
-    /** The parts of the eight pairs in a and b. */
-    static void splitComplex (__m256 a, __m256 b, LanesAvx2& re, LanesAvx2& im)
+    static void loadComplex (const float* p, LanesAvx2& re, LanesAvx2& im)
     {
+        const __m256 a = _mm256_loadu_ps (p), b = _mm256_loadu_ps (p + 8);
         // Within each 128-bit half the parts come out in order 0 1 4 5 | 2 3 6 7.
         const __m256 reMixed = _mm256_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0));
         const __m256 imMixed = _mm256_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1));
@@ -66,18 +66,15 @@ struct LanesAvx2
         im.v = _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (imMixed), _MM_SHUFFLE (3, 1, 2, 0)));
     }
 
-    static void loadComplex (const float* p, LanesAvx2& re, LanesAvx2& im)
+    static LanesAvx2 lookup (const float* window, Ints offset)
     {
-        splitComplex (_mm256_loadu_ps (p), _mm256_loadu_ps (p + 8), re, im);
+        // Each permute reads the low three bits of the offset; bit 3, moved to the sign, picks
+        // the half of the window.
+        const __m256 low = _mm256_permutevar8x32_ps (_mm256_loadu_ps (window), offset);
+        const __m256 high = _mm256_permutevar8x32_ps (_mm256_loadu_ps (window + 8), offset);
+        return { _mm256_blendv_ps (low, high, _mm256_castsi256_ps (_mm256_slli_epi32 (offset, 28))) };
     }
-
-    static void gatherComplex (const float* p, Ints index, LanesAvx2& re, LanesAvx2& im)
-    {
-        // A pair is 8 bytes, so each gathers as one double.
-        const auto* const pairs = reinterpret_cast<const double*> (p);
-        splitComplex (_mm256_castpd_ps (_mm256_i32gather_pd (pairs, _mm256_castsi256_si128 (index), 8)),
-                      _mm256_castpd_ps (_mm256_i32gather_pd (pairs, _mm256_extracti128_si256 (index, 1), 8)), re, im);
-    }
+    float firstLane() const { return _mm256_cvtss_f32 (v); }
 
     static void storeComplex (float* p, LanesAvx2 re, LanesAvx2 im)
     {

@@ -62,26 +62,20 @@ struct LanesAvx512
     Ints truncate() const { return _mm512_cvttps_epi32 (v); }
     static LanesAvx512 fromInts (Ints i) { return { _mm512_cvtepi32_ps (i) }; }
 
-    /** The parts of the sixteen pairs in a and b. */
-    static void splitComplex (__m512 a, __m512 b, LanesAvx512& re, LanesAvx512& im)
+    static void loadComplex (const float* p, LanesAvx512& re, LanesAvx512& im)
     {
+        const __m512 a = _mm512_loadu_ps (p), b = _mm512_loadu_ps (p + 16);
         const __m512i evens = _mm512_setr_epi32 (0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
         const __m512i odds = _mm512_setr_epi32 (1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
         re.v = _mm512_permutex2var_ps (a, evens, b);
         im.v = _mm512_permutex2var_ps (a, odds, b);
     }
 
-    static void loadComplex (const float* p, LanesAvx512& re, LanesAvx512& im)
+    static LanesAvx512 lookup (const float* window, Ints offset)
     {
-        splitComplex (_mm512_loadu_ps (p), _mm512_loadu_ps (p + 16), re, im);
+        return { _mm512_permutex2var_ps (_mm512_loadu_ps (window), offset, _mm512_loadu_ps (window + 16)) };
     }
-
-    static void gatherComplex (const float* p, Ints index, LanesAvx512& re, LanesAvx512& im)
-    {
-        // A pair is 8 bytes, so each gathers as one double.
-        splitComplex (_mm512_castpd_ps (_mm512_i32gather_pd (_mm512_castsi512_si256 (index), p, 8)),
-                      _mm512_castpd_ps (_mm512_i32gather_pd (_mm512_extracti64x4_epi64 (index, 1), p, 8)), re, im);
-    }
+    float firstLane() const { return _mm512_cvtss_f32 (v); }
 
     static void storeComplex (float* p, LanesAvx512 re, LanesAvx512 im)
     {

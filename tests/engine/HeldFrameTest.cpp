@@ -235,14 +235,14 @@ TEST_P (Transposition, TargetBinsReadTheScaledSourcePosition)
     holding->resynthesise (c.ratio, false);
 
     // The last source is channel 1's rotated bins.
-    const auto* source = holding->frame.lastSource();
-    const auto* target = holding->frame.spectrum()[1];
+    const auto& frame = holding->frame;
+    const auto* target = frame.spectrum()[1];
 
     for (const auto& read : c.reads)
     {
         const auto i = static_cast<int> (read.sourcePosition);
         const auto f = static_cast<float> (read.sourcePosition - i);
-        const Complex expected = (source[i] + (source[i + 1] - source[i]) * f) * c.gain;
+        const Complex expected = (frame.lastSource (i) + (frame.lastSource (i + 1) - frame.lastSource (i)) * f) * c.gain;
         EXPECT_LT (std::abs (target[read.target] - expected), 1e-5f) << "target bin " << read.target;
     }
 
@@ -270,7 +270,7 @@ TEST (HeldResynthesis, UnisonPassesTheRotatedSourceThroughExactly)
     const auto& held = holding->frame;
 
     for (int k = 1; k < nyquist; ++k)
-        ASSERT_EQ (held.spectrum()[1][k], held.lastSource()[k]) << "bin " << k;
+        ASSERT_EQ (held.spectrum()[1][k], held.lastSource (k)) << "bin " << k;
 }
 
 TEST (HeldResynthesis, CaptureHopWithZeroPhasesPlaysTheCapturedFrame)
@@ -391,8 +391,11 @@ TEST_P (HeldResynthesisKernel, GivesThePlainBitsAtEveryRatioAndBlur)
         holding->capture();
     }
 
-    const std::pair<float, float> hops[] = { { 1.0f, 0.0f }, { 2.0f, 0.5f }, { 0.5f, 0.5f }, { 0.99f, 1.0f },
-                                             { 1.4983071f, 0.0001f }, { 0.70710677f, 0.00009f }, { 1.25f, 0.37f } };
+    // Just above 0.5 a vector's source bins spread the widest; below it (outside the shift
+    // range) the transposition is the plain one.
+    const std::pair<float, float> hops[] = { { 1.0f, 0.0f }, { 2.0f, 0.5f }, { 0.5f, 0.5f }, { 0.50000006f, 0.5f },
+                                             { 0.99f, 1.0f }, { 1.4983071f, 0.0001f }, { 0.70710677f, 0.00009f },
+                                             { 1.25f, 0.37f }, { 0.3f, 0.37f } };
     bool justCaptured = true;
 
     for (const auto& [ratio, blurAmount] : hops)
@@ -406,7 +409,7 @@ TEST_P (HeldResynthesisKernel, GivesThePlainBitsAtEveryRatioAndBlur)
         for (int k = 0; k < bins; ++k)
         {
             ASSERT_TRUE (sameValue (wide->frame.phases()[k], plain->frame.phases()[k])) << "bin " << k;
-            ASSERT_EQ (wide->frame.lastSource()[k], plain->frame.lastSource()[k]) << "bin " << k;
+            ASSERT_EQ (wide->frame.lastSource (k), plain->frame.lastSource (k)) << "bin " << k;
         }
     }
 }
