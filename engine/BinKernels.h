@@ -5,8 +5,14 @@
 
 namespace zadazor
 {
+/** The blur's running power sums extend this far on both sides of the spectrum (0 before
+    it, the total after it), so that the windows of every radius up to maxPaddedRadius read
+    the sums of the bins they cover, cut off at the ends, without being clamped themselves. */
+inline constexpr int powerPrefixPadding = 20;
+inline constexpr int maxPaddedRadius = powerPrefixPadding - 2;
+
 /** What the blur's vector kernel needs of one blur: the running power sums of the spectrum
-    it reads and the shape of its windows. */
+    it reads (padded) and the shape of its windows. */
 struct BlurShape
 {
     const double* powerPrefix;
@@ -36,10 +42,10 @@ struct BinKernels
     /** phases[k] = wrapPhase (ratio * steps[k] + phases[k]) for k = 0 .. count - 1. */
     void (*advancePhases) (float* phases, const float* steps, float ratio, int count) noexcept;
 
-    /** blurBin for the bins first .. end - 1 of in, into the same bins of out, all of whose
-        windows lie inside the spectrum (radius + 1 <= first, end <= numBins - radius - 1).
-        Returns the bin it stopped at; the caller blurs the rest one at a time. */
-    int (*blurWholeWindows) (const BlurShape& shape, const Complex* in, Complex* out, int first, int end) noexcept;
+    /** blurBin for the bins first .. end - 1 of in, into the same bins of out, for a radius
+        up to maxPaddedRadius. Returns the bin it stopped at; the caller blurs the rest one at
+        a time. */
+    int (*blurBins) (const BlurShape& shape, const Complex* in, Complex* out, int first, int end) noexcept;
 
     /** source[k] = bins[k] x rotors[k] for k = 1 .. nyquistBin - 1, kept as its real and
         imaginary parts (rotatedBinsSize floats each), and target[k] for the same k read from

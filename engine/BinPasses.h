@@ -92,18 +92,18 @@ void advancePhasesLanes (float* phases, const float* steps, float ratio, int cou
         phases[k] = wrapPhase (ratio * steps[k] + phases[k]);
 }
 
-/** SpectralBlur::blurBin for T::width bins at a time whose windows are whole, so that they
-    share their divisors. */
+/** SpectralBlur::blurBin for T::width bins at a time. The padded sums give every window the
+    sums of the bins it covers; only the divisors, the numbers of those bins, differ from lane
+    to lane near the ends. */
 template <typename T, typename D>
-int blurWholeWindowsLanes (const BlurShape& shape, const Complex* in, Complex* out, int first, int end) noexcept
+int blurBinsLanes (const BlurShape& shape, const Complex* in, Complex* out, int first, int end) noexcept
 {
     const double* const sums = shape.powerPrefix;
     const int radius = shape.radius;
-    const D innerCount = D::broadcast (static_cast<double> (2 * radius + 1));
-    const D outerCount = D::broadcast (static_cast<double> (2 * radius + 3));
+    const auto r = static_cast<float> (radius);
+    const T offsets = T::load (laneOffsets), none = T::broadcast (0.0f), all = T::broadcast (static_cast<float> (numBins));
     const D frac = D::broadcast (static_cast<double> (shape.frac));
     const T amount = T::broadcast (shape.amount), silent = T::broadcast (SpectralBlur::silentPower);
-    const T zero = T::broadcast (0.0f);
     int k = first;
 
     for (; k + T::width <= end; k += T::width)
@@ -112,16 +112,19 @@ int blurWholeWindowsLanes (const BlurShape& shape, const Complex* in, Complex* o
         T::loadComplex (reinterpret_cast<const float*> (in + k), re, im);
         const T p = re * re + im * im;
 
-        const D inner = (D::load (sums + k + radius + 1) - D::load (sums + k - radius)) / innerCount;
-        const D outer = (D::load (sums + k + radius + 2) - D::load (sums + k - radius - 1)) / outerCount;
+        const T bin = T::broadcast (static_cast<float> (k)) + offsets;
+        const T innerCount = T::min (bin + T::broadcast (r + 1.0f), all) - T::max (bin - T::broadcast (r), none);
+        const T outerCount = T::min (bin + T::broadcast (r + 2.0f), all) - T::max (bin - T::broadcast (r + 1.0f), none);
+        const D inner = (D::load (sums + k + radius + 1) - D::load (sums + k - radius)) / D::fromFloats (innerCount);
+        const D outer = (D::load (sums + k + radius + 2) - D::load (sums + k - radius - 1)) / D::fromFloats (outerCount);
         const T target = (inner + (outer - inner) * frac).toFloats();
 
-        // max (zero, x) keeps x unless x < 0, like std::max (x, 0.0f), NaN included.
-        const T t = T::max (zero, p + (target - p) * amount);
+        // max (none, x) keeps x unless x < 0, like std::max (x, 0.0f), NaN included.
+        const T t = T::max (none, p + (target - p) * amount);
         const T scale = T::sqrt (t / p);
         const auto loud = p > silent;
         T::storeComplex (reinterpret_cast<float*> (out + k), T::select (loud, re * scale, T::sqrt (t)),
-                         T::select (loud, im * scale, zero));
+                         T::select (loud, im * scale, none));
     }
 
     return k;
@@ -184,7 +187,7 @@ void rotateAndTransposeLanes (const Complex* bins, const Complex* rotors, float*
 template <typename T, typename D>
 constexpr BinKernels binKernelsOf()
 {
-    return { &cosSinLanes<T, D>, &advancePhasesLanes<T, D>, &blurWholeWindowsLanes<T, D>, &rotateAndTransposeLanes<T> };
+    return { &cosSinLanes<T, D>, &advancePhasesLanes<T, D>, &blurBinsLanes<T, D>, &rotateAndTransposeLanes<T> };
 }
 } // namespace
 } // namespace zadazor

@@ -1,7 +1,5 @@
 #include "engine/SpectralBlur.h"
 
-#include "engine/BinKernels.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -36,6 +34,8 @@ void SpectralBlur::fillPowerPrefix (const HalfSpectrum& spectrum) noexcept
 
     for (int k = 0; k < numBins; ++k)
         powerPrefix[k + 1] = powerPrefix[k] + static_cast<double> (binPower (spectrum[k]));
+
+    std::fill (powerPrefix + numBins + 1, powerPrefix + numBins + 1 + powerPrefixPadding, powerPrefix[numBins]);
 }
 
 void SpectralBlur::blurOrCopy (const HalfSpectrum& spectrum, Complex* out, int first, int end, float amount) noexcept
@@ -79,18 +79,11 @@ Complex SpectralBlur::blurBin (Complex v, int k, float amount) const noexcept
 
 void SpectralBlur::blurBins (const Complex* in, Complex* out, int first, int end, float amount) const noexcept
 {
-    // Away from the ends both windows are whole, and there the kernel blurs several bins at
-    // once; the rest go one at a time.
     const BlurRadius blurRadius = radiusFor (amount);
-    const int wholeFirst = std::min (std::max (first, blurRadius.whole + 1), end);
-    const int wholeEnd = std::max (std::min (end, numBins - blurRadius.whole - 1), wholeFirst);
     int k = first;
 
-    for (; k < wholeFirst; ++k)
-        out[k] = blurBin (in[k], k, amount);
-
-    const BlurShape shape { powerPrefix, blurRadius.whole, blurRadius.frac, amount };
-    k = kernels.blurWholeWindows (shape, in, out, k, wholeEnd);
+    if (blurRadius.whole <= maxPaddedRadius)
+        k = kernels.blurBins ({ powerPrefix, blurRadius.whole, blurRadius.frac, amount }, in, out, first, end);
 
     for (; k < end; ++k)
         out[k] = blurBin (in[k], k, amount);

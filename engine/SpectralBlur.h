@@ -1,12 +1,11 @@
 #pragma once
 
+#include "engine/BinKernels.h"
 #include "engine/EngineDimensions.h"
 #include "engine/simd/SimdLevel.h"
 
 namespace zadazor
 {
-struct BinKernels;
-
 /**
     Spectral blur: moves each bin's power toward the mean power of its neighbourhood while
     keeping its phase. The neighbourhood means are differences of running power sums, so the
@@ -51,7 +50,9 @@ public:
 private:
     const BinKernels& kernels;
 
-    /** Element 0 is 0, element b + 1 the sum of the powers of bins 0 .. b. */
-    double powerPrefix[numBins + 1] {};
+    /** powerPrefix[0] is 0 and powerPrefix[b + 1] the sum of the powers of bins 0 .. b; the
+        padding around them repeats the first and the last sum. */
+    double paddedPowerPrefix[numBins + 1 + 2 * powerPrefixPadding] {};
+    double* const powerPrefix = paddedPowerPrefix + powerPrefixPadding;
 };
 } // namespace zadazor

@@ -41,8 +41,9 @@ struct LanesPlain
     friend LanesPlain operator/ (LanesPlain a, LanesPlain b) { return { a.v / b.v }; }
     static LanesPlain sqrt (LanesPlain a) { return { std::sqrt (a.v) }; }
 
-    /** a if a > b, else b (so b when either is NaN), as the x86 max instruction. */
+    /** a if a > b, else b (so b when either is NaN), as the x86 max instruction; min likewise. */
     static LanesPlain max (LanesPlain a, LanesPlain b) { return { a.v > b.v ? a.v : b.v }; }
+    static LanesPlain min (LanesPlain a, LanesPlain b) { return { a.v < b.v ? a.v : b.v }; }
 
     /** Ordered comparisons: false where either side is NaN. */
     friend Mask operator< (LanesPlain a, LanesPlain b) { return a.v < b.v; }
@@ -95,6 +96,7 @@ struct LanesSse2
     friend LanesSse2 operator/ (LanesSse2 a, LanesSse2 b) { return { _mm_div_ps (a.v, b.v) }; }
     static LanesSse2 sqrt (LanesSse2 a) { return { _mm_sqrt_ps (a.v) }; }
     static LanesSse2 max (LanesSse2 a, LanesSse2 b) { return { _mm_max_ps (a.v, b.v) }; }
+    static LanesSse2 min (LanesSse2 a, LanesSse2 b) { return { _mm_min_ps (a.v, b.v) }; }
 
     friend Mask operator< (LanesSse2 a, LanesSse2 b) { return _mm_cmplt_ps (a.v, b.v); }
     friend Mask operator<= (LanesSse2 a, LanesSse2 b) { return _mm_cmple_ps (a.v, b.v); }

@@ -34,6 +34,7 @@ struct LanesAvx2
     friend LanesAvx2 operator/ (LanesAvx2 a, LanesAvx2 b) { return { _mm256_div_ps (a.v, b.v) }; }
     static LanesAvx2 sqrt (LanesAvx2 a) { return { _mm256_sqrt_ps (a.v) }; }
     static LanesAvx2 max (LanesAvx2 a, LanesAvx2 b) { return { _mm256_max_ps (a.v, b.v) }; }
+    static LanesAvx2 min (LanesAvx2 a, LanesAvx2 b) { return { _mm256_min_ps (a.v, b.v) }; }
 
     friend Mask operator< (LanesAvx2 a, LanesAvx2 b) { return _mm256_cmp_ps (a.v, b.v, _CMP_LT_OQ); }
     friend Mask operator<= (LanesAvx2 a, LanesAvx2 b) { return _mm256_cmp_ps (a.v, b.v, _CMP_LE_OQ); }

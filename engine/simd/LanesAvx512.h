@@ -35,6 +35,7 @@ struct LanesAvx512
     friend LanesAvx512 operator/ (LanesAvx512 a, LanesAvx512 b) { return { _mm512_div_ps (a.v, b.v) }; }
     static LanesAvx512 sqrt (LanesAvx512 a) { return { _mm512_sqrt_ps (a.v) }; }
     static LanesAvx512 max (LanesAvx512 a, LanesAvx512 b) { return { _mm512_max_ps (a.v, b.v) }; }
+    static LanesAvx512 min (LanesAvx512 a, LanesAvx512 b) { return { _mm512_min_ps (a.v, b.v) }; }
 
     friend Mask operator< (LanesAvx512 a, LanesAvx512 b) { return _mm512_cmp_ps_mask (a.v, b.v, _CMP_LT_OQ); }
     friend Mask operator<= (LanesAvx512 a, LanesAvx512 b) { return _mm512_cmp_ps_mask (a.v, b.v, _CMP_LE_OQ); }
