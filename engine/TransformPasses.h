@@ -9,6 +9,13 @@
 
 #include <cstdint>
 
+#if defined(__GNUC__) || defined(__clang__)
+    // The loops over a kernel's few registers must unroll, so that those stay registers.
+    #define ZADAZOR_UNROLL _Pragma ("GCC unroll 16")
+#else
+    #define ZADAZOR_UNROLL
+#endif
+
 namespace zadazor
 {
 namespace
@@ -26,60 +33,60 @@ inline void butterfly (T& aRe, T& aIm, T& bRe, T& bIm, T wRe, T wIm)
     aIm = aIm + tIm;
 }
 
-/** The butterflies at offset j of two consecutive stages, spans h and 2h, within one block
-    of 4h values, keeping the values between the stages in registers. */
-template <typename T>
-inline void stagePairAt (float* re, float* im, const FftTables& tables, int h, int j, T sign)
+/**
+    The butterflies at offset j of `stages` consecutive stages, spans h, 2h, 4h ..., within
+    one block of 2^stages h values, keeping the values between the stages in registers. The
+    results go back to the split arrays, or, for the last stages of the transform, straight
+    to the interleaved complex buffer.
+*/
+template <int stages, typename T>
+inline void stagesAt (float* re, float* im, float* interleaved, const FftTables& tables, int h, int j, T sign)
 {
-    T r0 = T::load (re + j), r1 = T::load (re + j + h), r2 = T::load (re + j + 2 * h), r3 = T::load (re + j + 3 * h);
-    T i0 = T::load (im + j), i1 = T::load (im + j + h), i2 = T::load (im + j + 2 * h), i3 = T::load (im + j + 3 * h);
+    constexpr int count = 1 << stages;
+    T r[count], i[count];
 
-    const float* const w1Re = tables.stageTwiddleRe + h;
-    const float* const w1Im = tables.stageTwiddleIm + h;
-    const float* const w2Re = tables.stageTwiddleRe + 2 * h;
-    const float* const w2Im = tables.stageTwiddleIm + 2 * h;
-
-    const T aRe = T::load (w1Re + j), aIm = sign * T::load (w1Im + j);
-    butterfly (r0, i0, r1, i1, aRe, aIm);
-    butterfly (r2, i2, r3, i3, aRe, aIm);
-    butterfly (r0, i0, r2, i2, T::load (w2Re + j), sign * T::load (w2Im + j));
-    butterfly (r1, i1, r3, i3, T::load (w2Re + j + h), sign * T::load (w2Im + j + h));
-
-    r0.store (re + j), r1.store (re + j + h), r2.store (re + j + 2 * h), r3.store (re + j + 3 * h);
-    i0.store (im + j), i1.store (im + j + h), i2.store (im + j + 2 * h), i3.store (im + j + 3 * h);
-}
-
-/** stagePairAt for the last two stages (h = frameSize / 4), its results written straight
-    back as interleaved complex values. */
-template <typename T>
-inline void lastStagePairAt (float* interleaved, const float* re, const float* im, const FftTables& tables, int j, T sign)
-{
-    constexpr int h = frameSize / 4;
-    T r[4], i[4];
-    for (int q = 0; q < 4; ++q)
+    ZADAZOR_UNROLL
+    for (int q = 0; q < count; ++q)
         r[q] = T::load (re + j + q * h), i[q] = T::load (im + j + q * h);
 
-    const T aRe = T::load (tables.stageTwiddleRe + h + j), aIm = sign * T::load (tables.stageTwiddleIm + h + j);
-    butterfly (r[0], i[0], r[1], i[1], aRe, aIm);
-    butterfly (r[2], i[2], r[3], i[3], aRe, aIm);
-    butterfly (r[0], i[0], r[2], i[2], T::load (tables.stageTwiddleRe + 2 * h + j), sign * T::load (tables.stageTwiddleIm + 2 * h + j));
-    butterfly (r[1], i[1], r[3], i[3], T::load (tables.stageTwiddleRe + 3 * h + j), sign * T::load (tables.stageTwiddleIm + 3 * h + j));
+    ZADAZOR_UNROLL
+    for (int s = 0; s < stages; ++s)
+    {
+        const int span = h << s;
 
-    for (int q = 0; q < 4; ++q)
-        T::storeComplex (interleaved + 2 * (j + q * h), r[q], i[q]);
+        ZADAZOR_UNROLL
+    for (int q = 0; q < count; ++q)
+            if ((q & (1 << s)) == 0)
+            {
+                // Offset of the butterfly within its block of 2 span values.
+                const int offset = j + (q & ((1 << s) - 1)) * h;
+                butterfly (r[q], i[q], r[q + (1 << s)], i[q + (1 << s)],
+                           T::load (tables.stageTwiddleRe + span + offset),
+                           sign * T::load (tables.stageTwiddleIm + span + offset));
+            }
+    }
+
+    ZADAZOR_UNROLL
+    for (int q = 0; q < count; ++q)
+    {
+        if (interleaved != nullptr)
+            T::storeComplex (interleaved + 2 * (j + q * h), r[q], i[q]);
+        else
+            r[q].store (re + j + q * h), i[q].store (im + j + q * h);
+    }
 }
 
-/** The butterfly at offset j of the last stage (span frameSize / 2), its results written
-    straight back as interleaved complex values. */
-template <typename T>
-inline void lastStageAt (float* interleaved, const float* re, const float* im, const FftTables& tables, int j, T sign)
+/** One pass of `stages` stages from span h on; `interleaved` is set for the last pass. */
+template <int stages, typename T>
+inline void stagesFrom (int h, float* re, float* im, float* interleaved, const FftTables& tables, T sign)
 {
-    constexpr int h = frameSize / 2;
-    T r0 = T::load (re + j), r1 = T::load (re + j + h);
-    T i0 = T::load (im + j), i1 = T::load (im + j + h);
-    butterfly (r0, i0, r1, i1, T::load (tables.stageTwiddleRe + h + j), sign * T::load (tables.stageTwiddleIm + h + j));
-    T::storeComplex (interleaved + 2 * j, r0, i0);
-    T::storeComplex (interleaved + 2 * (j + h), r1, i1);
+    constexpr int width = T::width;
+    const int block = h << stages;
+
+    for (int start = 0; start < frameSize; start += block)
+        for (int j = 0; j < h; j += width)
+            stagesAt<stages> (re + start, im + start, interleaved == nullptr ? nullptr : interleaved + 2 * start,
+                              tables, h, j, sign);
 }
 
 /**
@@ -90,7 +97,7 @@ inline void lastStageAt (float* interleaved, const float* re, const float* im, c
     consecutive numbers read W consecutive inputs. The first pass loads those as lanes,
     runs the stages that stay inside blocks of W (spans 1 .. W / 2) across the lanes, where
     each twiddle is the same for all lanes, and transposes each W x W tile into the natural
-    order. The wider stages then run two at a time on W neighbouring butterflies, and the
+    order. The wider stages then run up to three at a time on W neighbouring butterflies, and the
     last stage writes the interleaved result. Every butterfly performs exactly the operations
     of the plain stage-by-stage order, so every width gives the same bits.
 */
@@ -106,10 +113,13 @@ void runTransform (float* interleaved, float* re, float* im, const FftTables& ta
     {
         T rows[width], cols[width];
 
+        ZADAZOR_UNROLL
         for (int j = 0; j < width; ++j)
             T::loadComplex (interleaved + 2 * (bitReverse[j] + width * g), rows[j], cols[j]);
 
+        ZADAZOR_UNROLL
         for (int h = 1; h < width; h *= 2)
+            ZADAZOR_UNROLL
             for (int j = 0; j < width; ++j)
                 if ((j & h) == 0)
                 {
@@ -122,6 +132,7 @@ void runTransform (float* interleaved, float* re, float* im, const FftTables& ta
         T::transpose (rows);
         T::transpose (cols);
 
+        ZADAZOR_UNROLL
         for (int lane = 0; lane < width; ++lane)
         {
             const int block = bitReverse[width * (width * g + lane)];
@@ -130,22 +141,16 @@ void runTransform (float* interleaved, float* re, float* im, const FftTables& ta
         }
     }
 
+    // Three stages at a time keep 16 vectors and their twiddles in registers; the stages
+    // left over at the end run as a pair or alone.
     int h = width;
-
-    for (; 4 * h < frameSize; h *= 4)
-        for (int start = 0; start < frameSize; start += 4 * h)
-            for (int j = 0; j < h; j += width)
-                stagePairAt (re + start, im + start, tables, h, j, lanesSign);
+    for (; 8 * h <= frameSize; h *= 8)
+        stagesFrom<3> (h, re, im, 8 * h == frameSize ? interleaved : nullptr, tables, lanesSign);
 
     if (4 * h == frameSize)
-    {
-        for (int j = 0; j < h; j += width)
-            lastStagePairAt (interleaved, re, im, tables, j, lanesSign);
-        return;
-    }
-
-    for (int j = 0; j < frameSize / 2; j += width)
-        lastStageAt (interleaved, re, im, tables, j, lanesSign);
+        stagesFrom<2> (h, re, im, interleaved, tables, lanesSign);
+    else if (2 * h == frameSize)
+        stagesFrom<1> (h, re, im, interleaved, tables, lanesSign);
 }
 } // namespace
 } // namespace zadazor
