@@ -21,7 +21,7 @@ constexpr float laneOffsets[16] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13
 
 /** cosSin of T::width phases at a time, in double lanes D beside the float lanes T. */
 template <typename T, typename D>
-void cosSinLanes (const float* thetas, Complex* rotors, int count) noexcept
+void cosSinLanes (const float* thetas, Complex* rotors, int count)
 {
     const D scale = D::broadcast (twoOverPi), bias = D::broadcast (roundingBias);
     const D high = D::broadcast (halfPiHigh), low = D::broadcast (halfPiLow), one = D::broadcast (1.0);
@@ -63,7 +63,7 @@ void cosSinLanes (const float* thetas, Complex* rotors, int count) noexcept
 /** advancePhases T::width phases at a time; groups with a phase outside the exactly reduced
     range (or NaN) go to wrapPhase one by one. */
 template <typename T, typename D>
-void advancePhasesLanes (float* phases, const float* steps, float ratio, int count) noexcept
+void advancePhasesLanes (float* phases, const float* steps, float ratio, int count)
 {
     const T ratioLanes = T::broadcast (ratio), range = T::broadcast (phaseWrapRange);
     const D period = D::broadcast (static_cast<double> (twoPi)), bias = D::broadcast (roundingBias);
@@ -96,7 +96,7 @@ void advancePhasesLanes (float* phases, const float* steps, float ratio, int cou
     sums of the bins it covers; only the divisors, the numbers of those bins, differ from lane
     to lane near the ends. */
 template <typename T, typename D>
-int blurBinsLanes (const BlurShape& shape, const Complex* in, Complex* out, int first, int end) noexcept
+int blurBinsLanes (const BlurShape& shape, const Complex* in, Complex* out, int first, int end)
 {
     const double* const sums = shape.powerPrefix;
     const int radius = shape.radius;
@@ -133,7 +133,7 @@ int blurBinsLanes (const BlurShape& shape, const Complex* in, Complex* out, int 
 /** BinKernels::rotateAndTranspose, T::width bins at a time. */
 template <typename T>
 void rotateAndTransposeLanes (const Complex* bins, const Complex* rotors, float* sourceRe, float* sourceIm,
-                              Complex* target, float ratio, float gain) noexcept
+                              Complex* target, float ratio, float gain)
 {
     static_assert (nyquistBin % T::width == 0, "bins 1 .. nyquistBin fill whole vectors");
     static_assert (numBins + 2 * T::width <= rotatedBinsSize, "a look-up window ends inside the rotated bins");
