@@ -17,7 +17,8 @@ namespace zadazor
 namespace
 {
 /** Lane i holds i: the bin offsets within a vector. */
-constexpr float laneOffsets[16] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 };
+constexpr int widestVector = 16;
+constexpr float laneOffsets[widestVector] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 };
 
 /** cosSin of T::width phases at a time, in double lanes D beside the float lanes T. */
 template <typename T, typename D>
@@ -98,6 +99,7 @@ void advancePhasesLanes (float* phases, const float* steps, float ratio, int cou
 template <typename T, typename D>
 int blurBinsLanes (const BlurShape& shape, const Complex* in, Complex* out, int first, int end)
 {
+    static_assert (T::width <= widestVector, "an offset for every lane");
     const double* const sums = shape.powerPrefix;
     const int radius = shape.radius;
     const auto r = static_cast<float> (radius);
@@ -135,6 +137,7 @@ template <typename T>
 void rotateAndTransposeLanes (const Complex* bins, const Complex* rotors, float* sourceRe, float* sourceIm,
                               Complex* target, float ratio, float gain)
 {
+    static_assert (T::width <= widestVector, "an offset for every lane");
     static_assert (nyquistBin % T::width == 0, "bins 1 .. nyquistBin fill whole vectors");
     static_assert (numBins + 2 * T::width <= rotatedBinsSize, "a look-up window ends inside the rotated bins");
     const auto* const in = reinterpret_cast<const float*> (bins);
