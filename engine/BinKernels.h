@@ -46,7 +46,7 @@ struct BinKernels
     void (*advancePhases) (float* phases, const float* steps, float ratio, int count);
 
     /** blurBin for the bins first .. end - 1 of in, into the same bins of out, for a radius
-        up to maxPaddedRadius. Returns the bin it stopped at; the caller blurs the rest one at
+        from 0 to maxPaddedRadius. Returns the bin it stopped at; the caller blurs the rest one at
         a time. */
     int (*blurBins) (const BlurShape& shape, const Complex* in, Complex* out, int first, int end);
 

@@ -82,7 +82,7 @@ void SpectralBlur::blurBins (const Complex* in, Complex* out, int first, int end
     const BlurRadius blurRadius = radiusFor (amount);
     int k = first;
 
-    if (blurRadius.whole <= maxPaddedRadius)
+    if (blurRadius.whole >= 0 && blurRadius.whole <= maxPaddedRadius)
         k = kernels.blurBins ({ powerPrefix, blurRadius.whole, blurRadius.frac, amount }, in, out, first, end);
 
     for (; k < end; ++k)
