@@ -16,8 +16,9 @@ namespace zadazor
 {
 namespace
 {
-/** Lane i holds i: the bin offsets within a vector. */
 constexpr int widestVector = 16;
+
+/** Lane i holds i: the bin offsets within a vector. */
 constexpr float laneOffsets[widestVector] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 };
 
 /** cosSin of T::width phases at a time, in double lanes D beside the float lanes T. */
