@@ -1,5 +1,6 @@
 /** The held frame: capture (measured phase steps, jitter in noise-like regions, the hash)
-    and resynthesis (transposition reads, gain, phase advance and stereo image). */
+    and resynthesis (transposition reads, gain, phase advance, stereo image, blurred bins kept
+    between hops, and the same bits at every vector width). */
 
 #include "EngineTestSupport.h"
 

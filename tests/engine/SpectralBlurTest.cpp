@@ -1,5 +1,5 @@
 /** Spectral blur: window means cut off at the band edges, fractional radii, the amount
-    threshold and bins without usable phase. */
+    threshold, bins without usable phase, and runs of bins at every vector width. */
 
 #include "EngineTestSupport.h"
 
