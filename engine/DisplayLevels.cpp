@@ -25,7 +25,8 @@ float bandEdge (int k)
 }
 } // namespace
 
-DisplayLevels::DisplayLevels() noexcept
+DisplayLevels::DisplayLevels (SimdLevel level) noexcept
+    : kernels (&liveKernels (level))
 {
     clear();
 
@@ -52,28 +53,28 @@ void DisplayLevels::clear() noexcept
 
 void DisplayLevels::computeLevels (const StereoSpectrum& spectrum, std::atomic<float>* levels) noexcept
 {
+    // Each band reads the loudest of its bins, not their sum, so that its width does not
+    // change its level. A NaN power never becomes the loudest.
+    kernels->bandPeaks (reinterpret_cast<const float*> (spectrum[0]), reinterpret_cast<const float*> (spectrum[1]),
+                        binPowers, bandStart, bandEnd, bandPeaks);
+
+    float level = 0.0f;
+
     for (int k = 0; k < numBands; ++k)
     {
-        // The loudest bin, not the sum, so that a band's width does not change its level.
-        // A NaN power fails the comparison and never becomes the maximum.
-        float m = 0.0f;
-
-        for (int b = bandStart[k]; b < bandEnd[k]; ++b)
+        // Neighbouring bands share edge bins and the narrow ones all their bins, so a band
+        // often has the same loudest bin as the one below and takes its level as it is.
+        if (k == 0 || bandPeaks[k] != bandPeaks[k - 1])
         {
-            const Complex l = spectrum[0][b];
-            const Complex r = spectrum[1][b];
-            const float p = 0.5f * (binPower (l) + binPower (r));
-            if (p > m)
-                m = p;
+            float v = bandPeaks[k] * fullScalePower;
+
+            if (v < levelFloor)
+                v = levelFloor;
+
+            level = std::clamp ((10.0f * std::log10 (v) + displayRangeDb) / displayRangeDb, 0.0f, 1.0f);
         }
 
-        float v = m * fullScalePower;
-
-        if (v < levelFloor)
-            v = levelFloor;
-
-        const float level = (10.0f * std::log10 (v) + displayRangeDb) / displayRangeDb;
-        levels[k].store (std::clamp (level, 0.0f, 1.0f), std::memory_order_relaxed);
+        levels[k].store (level, std::memory_order_relaxed);
     }
 }
 } // namespace zadazor

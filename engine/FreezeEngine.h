@@ -4,6 +4,7 @@
 #include "engine/DisplayLevels.h"
 #include "engine/EngineDimensions.h"
 #include "engine/HeldFrame.h"
+#include "engine/LiveKernels.h"
 #include "engine/OnePoleSmoother.h"
 #include "engine/SpectralBlur.h"
 #include "engine/StreamRings.h"
@@ -101,6 +102,7 @@ private:
 
     StreamRings stream;
     Transform transform;
+    const LiveKernels* kernels;
     StereoSpectrum liveSpectrum {};
     StereoSpectrum previousSpectrum {};
     HeldFrame held;
@@ -113,5 +115,8 @@ private:
     OnePoleSmoother mixSmoother;
     OnePoleSmoother shiftSmoother;
     OnePoleSmoother blurSmoother;
+
+    /** The mix of each sample up to the next hop. */
+    float mixPerSample[hopSize] {};
 };
 } // namespace zadazor
