@@ -103,8 +103,8 @@ private:
     StreamRings stream;
     Transform transform;
     const LiveKernels* kernels;
-    StereoSpectrum liveSpectrum {};
-    StereoSpectrum previousSpectrum {};
+    alignas (64) StereoSpectrum liveSpectrum {};
+    alignas (64) StereoSpectrum previousSpectrum {};
     HeldFrame held;
     SpectralBlur blur;
     Crossfade crossfade;
