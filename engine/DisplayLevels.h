@@ -64,7 +64,7 @@ private:
     std::int32_t bandEnd[numBands] {};
 
     // Work space of computeLevels.
-    float binPowers[numBins] {};
+    alignas (64) float binPowers[numBins] {};
     float bandPeaks[numBands] {};
 };
 } // namespace zadazor

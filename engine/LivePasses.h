@@ -137,6 +137,33 @@ void synthesise (float* bins, const float* held, float w, bool liveSounds, bool 
     });
 }
 
+/** The largest of 0 and powers[first .. end - 1]. A power is +0, positive or NaN, and
+    max (p, m) keeps m when p is NaN, so the largest does not depend on the order the bins
+    are compared in, nor on comparing one twice: runs of lanes may overlap. */
+template <typename T>
+inline float peakOf (const float* powers, int first, int end)
+{
+    const int count = end - first;
+
+    if (count <= 3)
+    {
+        const LanesPlain zero = LanesPlain::broadcast (0.0f);
+        const LanesPlain a = LanesPlain::max (LanesPlain::load (powers + first), zero);
+        const LanesPlain b = LanesPlain::max (LanesPlain::load (powers + first + count / 2), a);
+        return LanesPlain::max (LanesPlain::load (powers + end - 1), b).v;
+    }
+
+    if constexpr (T::width > 1)
+        if (count < T::width)
+            return peakOf<typename T::Narrower> (powers, first, end);
+
+    T m = T::broadcast (0.0f);
+    for (int b = first; b + T::width <= end; b += T::width)
+        m = T::max (T::load (powers + b), m);
+
+    return T::max (T::load (powers + end - T::width), m).largest();
+}
+
 template <typename T>
 void bandPeaks (const float* left, const float* right, float* powers,
                 const std::int32_t* starts, const std::int32_t* ends, float* peaks) noexcept
@@ -151,28 +178,8 @@ void bandPeaks (const float* left, const float* right, float* powers,
         (L::broadcast (0.5f) * sum).store (powers + b);
     });
 
-    // A power is +0, positive or NaN, and max (p, m) keeps m when p is NaN, so the largest
-    // does not depend on the order the bins are compared in; a band's last run of lanes may
-    // overlap the one before.
     for (int band = 0; band < numBands; ++band)
-    {
-        const int first = starts[band], end = ends[band];
-
-        if (end - first < T::width)
-        {
-            float m = 0.0f;
-            for (int b = first; b < end; ++b)
-                m = LanesPlain::max (LanesPlain::load (powers + b), { m }).v;
-            peaks[band] = m;
-            continue;
-        }
-
-        T m = T::broadcast (0.0f);
-        for (int b = first; b + T::width <= end; b += T::width)
-            m = T::max (T::load (powers + b), m);
-
-        peaks[band] = T::max (T::load (powers + end - T::width), m).largest();
-    }
+        peaks[band] = peakOf<T> (powers, starts[band], ends[band]);
 }
 
 /** The table of the kernels at the width of T. */

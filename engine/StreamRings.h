@@ -67,8 +67,8 @@ private:
     static constexpr int ringMask = frameSize - 1;
 
     const LiveKernels* kernels;
-    float inputRing[numChannels][frameSize] {};
-    float outputRing[numChannels][frameSize] {};
+    alignas (64) float inputRing[numChannels][frameSize] {};
+    alignas (64) float outputRing[numChannels][frameSize] {};
     std::int32_t writePos = 0;
     std::int32_t filled = 0;
 };

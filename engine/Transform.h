@@ -49,7 +49,7 @@ public:
 
 private:
     SimdLevel level;
-    float window[frameSize] {};
+    alignas (64) float window[frameSize] {};
     std::int32_t bitReverse[frameSize] {};
     Complex twiddles[frameSize / 2] {};
     alignas (64) Complex fftBuffer[frameSize] {};

@@ -27,6 +27,7 @@ constexpr float largestFinite = 3.40282347e+38f;
 struct LanesPlain
 {
     static constexpr int width = 1;
+    using Narrower = LanesPlain;
     float v;
 
     static LanesPlain load (const float* p) { return { *p }; }
@@ -75,6 +76,7 @@ struct LanesPlain
 struct LanesSse2
 {
     static constexpr int width = 4;
+    using Narrower = LanesPlain;
     __m128 v;
 
     static LanesSse2 load (const float* p) { return { _mm_loadu_ps (p) }; }

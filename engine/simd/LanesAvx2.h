@@ -13,6 +13,7 @@ namespace
 struct LanesAvx2
 {
     static constexpr int width = 8;
+    using Narrower = LanesSse2;
     __m256 v;
 
     static LanesAvx2 load (const float* p) { return { _mm256_loadu_ps (p) }; }

@@ -13,7 +13,7 @@
     #include <immintrin.h>
 #endif
 
-#include "engine/simd/Lanes.h"
+#include "engine/simd/LanesAvx2.h"
 
 namespace zadazor
 {
@@ -23,6 +23,7 @@ namespace
 struct LanesAvx512
 {
     static constexpr int width = 16;
+    using Narrower = LanesAvx2;
     __m512 v;
 
     static LanesAvx512 load (const float* p) { return { _mm512_loadu_ps (p) }; }
