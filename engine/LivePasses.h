@@ -28,12 +28,13 @@ inline void inLanes (int count, Step&& step)
         step (LanesPlain {}, i);
 }
 
-/** Negative zeros where a value is negated: every other lane from an odd offset, for
-    split bins, and every other pair from offset 2, for interleaved ones. */
+/** Negative zeros where a bin is negated in centred form: every other lane from offset 1,
+    for split bins loaded from offset 0 or 1, and every other pair from offset 2, for
+    interleaved bins loaded from offset 0 .. 3. */
 alignas (64) constexpr float oddLaneSigns[] = { 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f,
                                                 -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f, -0.0f, 0.0f };
-alignas (64) constexpr float oddPairSigns[] = { 0.0f, 0.0f, -0.0f, -0.0f, 0.0f, 0.0f, -0.0f, -0.0f, 0.0f, 0.0f,
-                                                -0.0f, -0.0f, 0.0f, 0.0f, -0.0f, -0.0f, 0.0f, 0.0f, -0.0f };
+alignas (64) constexpr float oddPairSigns[] = { 0.0f, 0.0f, -0.0f, -0.0f, 0.0f, 0.0f, -0.0f, -0.0f,
+                                                0.0f, 0.0f, -0.0f, -0.0f, 0.0f, 0.0f, -0.0f, -0.0f };
 
 template <typename T>
 void windowRun (const float* ring, const float* window, float* frame, int count) noexcept
@@ -65,8 +66,8 @@ void exchangeRun (float* input, float* output, float* samples, const float* mix,
         using L = decltype (lanes);
         const L dry = L::load (input + i);
         const L wet = L::load (output + i);
-        const L admitted = L::min (L::max (L::zeroUnlessFinite (L::load (samples + i)), L::broadcast (-bound)), L::broadcast (bound));
-        admitted.store (input + i);
+        const L finite = L::zeroUnlessFinite (L::load (samples + i));
+        L::min (L::max (finite, L::broadcast (-bound)), L::broadcast (bound)).store (input + i);
         L::broadcast (0.0f).store (output + i);
         (dry + (wet - dry) * L::load (mix + i)).store (samples + i);
     });
