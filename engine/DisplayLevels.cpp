@@ -58,23 +58,18 @@ void DisplayLevels::computeLevels (const StereoSpectrum& spectrum, std::atomic<f
     kernels->bandPeaks (reinterpret_cast<const float*> (spectrum[0]), reinterpret_cast<const float*> (spectrum[1]),
                         binPowers, bandStart, bandEnd, bandPeaks);
 
-    float level = 0.0f;
+    for (int k = 0; k < numBands; ++k)
+    {
+        const float v = bandPeaks[k] * fullScalePower;
+        bandValues[k] = v < levelFloor ? levelFloor : v;
+    }
+
+    kernels->log10Run (bandValues, bandLogs, numBands);
 
     for (int k = 0; k < numBands; ++k)
     {
-        // Neighbouring bands share edge bins and the narrow ones all their bins, so a band
-        // often has the same loudest bin as the one below and takes its level as it is.
-        if (k == 0 || bandPeaks[k] != bandPeaks[k - 1])
-        {
-            float v = bandPeaks[k] * fullScalePower;
-
-            if (v < levelFloor)
-                v = levelFloor;
-
-            level = std::clamp ((10.0f * std::log10 (v) + displayRangeDb) / displayRangeDb, 0.0f, 1.0f);
-        }
-
-        levels[k].store (level, std::memory_order_relaxed);
+        const float level = (10.0f * bandLogs[k] + displayRangeDb) / displayRangeDb;
+        levels[k].store (std::clamp (level, 0.0f, 1.0f), std::memory_order_relaxed);
     }
 }
 } // namespace zadazor

@@ -66,5 +66,7 @@ private:
     // Work space of computeLevels.
     alignas (64) float binPowers[numBins] {};
     float bandPeaks[numBands] {};
+    float bandValues[numBands] {};
+    float bandLogs[numBands] {};
 };
 } // namespace zadazor

@@ -39,6 +39,9 @@ struct LiveKernels
         bins starts[k] .. ends[k] - 1; powers is numBins floats of work space. */
     void (*bandPeaks) (const float* left, const float* right, float* powers,
                        const std::int32_t* starts, const std::int32_t* ends, float* peaks) noexcept;
+
+    /** logs[k] = log10Of (values[k]) for k < count. */
+    void (*log10Run) (const float* values, float* logs, int count) noexcept;
 };
 
 /** The kernels at `level`, or the widest this CPU supports below it. */

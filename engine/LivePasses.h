@@ -6,6 +6,7 @@
 
 #include "engine/EngineDimensions.h"
 #include "engine/LiveKernels.h"
+#include "engine/Log10Lanes.h"
 #include "engine/simd/Lanes.h"
 
 #include <cstdint>
@@ -183,11 +184,21 @@ void bandPeaks (const float* left, const float* right, float* powers,
         peaks[band] = peakOf<T> (powers, starts[band], ends[band]);
 }
 
+template <typename T>
+void log10Run (const float* values, float* logs, int count) noexcept
+{
+    inLanes<T> (count, [=] (auto lanes, int k)
+    {
+        using L = decltype (lanes);
+        log10Lanes (L::load (values + k)).store (logs + k);
+    });
+}
+
 /** The table of the kernels at the width of T. */
 template <typename T>
 constexpr LiveKernels liveKernelsOf()
 {
-    return { windowRun<T>, overlapAddRun<T>, exchangeRun<T>, centre<T>, synthesise<T>, bandPeaks<T> };
+    return { windowRun<T>, overlapAddRun<T>, exchangeRun<T>, centre<T>, synthesise<T>, bandPeaks<T>, log10Run<T> };
 }
 } // namespace
 } // namespace zadazor

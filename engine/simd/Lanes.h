@@ -24,6 +24,11 @@ namespace
 /** The largest finite float. */
 constexpr float largestFinite = 3.40282347e+38f;
 
+/** The bits of the float nearest sqrt 1/2, where splitAtSqrtHalf moves to the next exponent,
+    and those kept by highPart. */
+constexpr std::uint32_t sqrtHalfBits = 0x3f3504f3u;
+constexpr std::uint32_t highPartMask = 0xfffff000u;
+
 struct LanesPlain
 {
     static constexpr int width = 1;
@@ -37,6 +42,7 @@ struct LanesPlain
     friend LanesPlain operator+ (LanesPlain a, LanesPlain b) { return { a.v + b.v }; }
     friend LanesPlain operator- (LanesPlain a, LanesPlain b) { return { a.v - b.v }; }
     friend LanesPlain operator* (LanesPlain a, LanesPlain b) { return { a.v * b.v }; }
+    friend LanesPlain operator/ (LanesPlain a, LanesPlain b) { return { a.v / b.v }; }
 
     /** a < b ? a : b and a > b ? a : b, lane by lane (so b when either is NaN). */
     static LanesPlain min (LanesPlain a, LanesPlain b) { return a.v < b.v ? a : b; }
@@ -58,6 +64,28 @@ struct LanesPlain
 
     /** The lanes in reverse order. */
     static LanesPlain reversed (LanesPlain x) { return x; }
+
+    /** x = 2^exponent mantissa with mantissa in [sqrt 1/2, sqrt 2), for a positive normal x,
+        taken apart on the bits: both parts exact. */
+    static void splitAtSqrtHalf (LanesPlain x, LanesPlain& exponent, LanesPlain& mantissa)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &x.v, sizeof (bits));
+        const std::uint32_t offset = bits - sqrtHalfBits;
+        const std::uint32_t mantissaBits = (offset & 0x007fffffu) + sqrtHalfBits;
+        exponent.v = static_cast<float> (static_cast<std::int32_t> (offset) >> 23);
+        std::memcpy (&mantissa.v, &mantissaBits, sizeof (mantissaBits));
+    }
+
+    /** x with the low 12 bits of its significand cleared. */
+    static LanesPlain highPart (LanesPlain x)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &x.v, sizeof (bits));
+        bits &= highPartMask;
+        std::memcpy (&x.v, &bits, sizeof (bits));
+        return x;
+    }
 
     /** The largest lane, for lanes that order without ties of different bits (no NaN, no
         -0 beside +0), where the order of the comparisons cannot matter. */
@@ -86,6 +114,7 @@ struct LanesSse2
     friend LanesSse2 operator+ (LanesSse2 a, LanesSse2 b) { return { _mm_add_ps (a.v, b.v) }; }
     friend LanesSse2 operator- (LanesSse2 a, LanesSse2 b) { return { _mm_sub_ps (a.v, b.v) }; }
     friend LanesSse2 operator* (LanesSse2 a, LanesSse2 b) { return { _mm_mul_ps (a.v, b.v) }; }
+    friend LanesSse2 operator/ (LanesSse2 a, LanesSse2 b) { return { _mm_div_ps (a.v, b.v) }; }
 
     static LanesSse2 min (LanesSse2 a, LanesSse2 b) { return { _mm_min_ps (a.v, b.v) }; }
     static LanesSse2 max (LanesSse2 a, LanesSse2 b) { return { _mm_max_ps (a.v, b.v) }; }
@@ -98,6 +127,19 @@ struct LanesSse2
     }
 
     static LanesSse2 reversed (LanesSse2 x) { return { _mm_shuffle_ps (x.v, x.v, _MM_SHUFFLE (0, 1, 2, 3)) }; }
+
+    static void splitAtSqrtHalf (LanesSse2 x, LanesSse2& exponent, LanesSse2& mantissa)
+    {
+        const __m128i sqrtHalf = _mm_set1_epi32 (static_cast<int> (sqrtHalfBits));
+        const __m128i offset = _mm_sub_epi32 (_mm_castps_si128 (x.v), sqrtHalf);
+        exponent.v = _mm_cvtepi32_ps (_mm_srai_epi32 (offset, 23));
+        mantissa.v = _mm_castsi128_ps (_mm_add_epi32 (_mm_and_si128 (offset, _mm_set1_epi32 (0x007fffff)), sqrtHalf));
+    }
+
+    static LanesSse2 highPart (LanesSse2 x)
+    {
+        return { _mm_and_ps (x.v, _mm_castsi128_ps (_mm_set1_epi32 (static_cast<int> (highPartMask)))) };
+    }
 
     float largest() const
     {

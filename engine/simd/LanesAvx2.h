@@ -23,6 +23,7 @@ struct LanesAvx2
     friend LanesAvx2 operator+ (LanesAvx2 a, LanesAvx2 b) { return { _mm256_add_ps (a.v, b.v) }; }
     friend LanesAvx2 operator- (LanesAvx2 a, LanesAvx2 b) { return { _mm256_sub_ps (a.v, b.v) }; }
     friend LanesAvx2 operator* (LanesAvx2 a, LanesAvx2 b) { return { _mm256_mul_ps (a.v, b.v) }; }
+    friend LanesAvx2 operator/ (LanesAvx2 a, LanesAvx2 b) { return { _mm256_div_ps (a.v, b.v) }; }
 
     static LanesAvx2 min (LanesAvx2 a, LanesAvx2 b) { return { _mm256_min_ps (a.v, b.v) }; }
     static LanesAvx2 max (LanesAvx2 a, LanesAvx2 b) { return { _mm256_max_ps (a.v, b.v) }; }
@@ -41,6 +42,19 @@ struct LanesAvx2
     static LanesAvx2 reversed (LanesAvx2 x)
     {
         return { _mm256_permutevar8x32_ps (x.v, _mm256_setr_epi32 (7, 6, 5, 4, 3, 2, 1, 0)) };
+    }
+
+    static void splitAtSqrtHalf (LanesAvx2 x, LanesAvx2& exponent, LanesAvx2& mantissa)
+    {
+        const __m256i sqrtHalf = _mm256_set1_epi32 (static_cast<int> (sqrtHalfBits));
+        const __m256i offset = _mm256_sub_epi32 (_mm256_castps_si256 (x.v), sqrtHalf);
+        exponent.v = _mm256_cvtepi32_ps (_mm256_srai_epi32 (offset, 23));
+        mantissa.v = _mm256_castsi256_ps (_mm256_add_epi32 (_mm256_and_si256 (offset, _mm256_set1_epi32 (0x007fffff)), sqrtHalf));
+    }
+
+    static LanesAvx2 highPart (LanesAvx2 x)
+    {
+        return { _mm256_and_ps (x.v, _mm256_castsi256_ps (_mm256_set1_epi32 (static_cast<int> (highPartMask)))) };
     }
 
     float largest() const

@@ -33,6 +33,7 @@ struct LanesAvx512
     friend LanesAvx512 operator+ (LanesAvx512 a, LanesAvx512 b) { return { _mm512_add_ps (a.v, b.v) }; }
     friend LanesAvx512 operator- (LanesAvx512 a, LanesAvx512 b) { return { _mm512_sub_ps (a.v, b.v) }; }
     friend LanesAvx512 operator* (LanesAvx512 a, LanesAvx512 b) { return { _mm512_mul_ps (a.v, b.v) }; }
+    friend LanesAvx512 operator/ (LanesAvx512 a, LanesAvx512 b) { return { _mm512_div_ps (a.v, b.v) }; }
 
     static LanesAvx512 min (LanesAvx512 a, LanesAvx512 b) { return { _mm512_min_ps (a.v, b.v) }; }
     static LanesAvx512 max (LanesAvx512 a, LanesAvx512 b) { return { _mm512_max_ps (a.v, b.v) }; }
@@ -53,6 +54,20 @@ struct LanesAvx512
     static LanesAvx512 reversed (LanesAvx512 x)
     {
         return { _mm512_permutexvar_ps (_mm512_setr_epi32 (15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0), x.v) };
+    }
+
+    static void splitAtSqrtHalf (LanesAvx512 x, LanesAvx512& exponent, LanesAvx512& mantissa)
+    {
+        const __m512i sqrtHalf = _mm512_set1_epi32 (static_cast<int> (sqrtHalfBits));
+        const __m512i offset = _mm512_sub_epi32 (_mm512_castps_si512 (x.v), sqrtHalf);
+        exponent.v = _mm512_cvtepi32_ps (_mm512_srai_epi32 (offset, 23));
+        mantissa.v = _mm512_castsi512_ps (_mm512_add_epi32 (_mm512_and_si512 (offset, _mm512_set1_epi32 (0x007fffff)), sqrtHalf));
+    }
+
+    static LanesAvx512 highPart (LanesAvx512 x)
+    {
+        const __m512i mask = _mm512_set1_epi32 (static_cast<int> (highPartMask));
+        return { _mm512_castsi512_ps (_mm512_and_si512 (_mm512_castps_si512 (x.v), mask)) };
     }
 
     float largest() const

@@ -3,6 +3,7 @@
     zeros, subnormals, huge and non-finite values, in runs that end between whole vectors. */
 
 #include "EngineTestSupport.h"
+#include "FloatSweep.h"
 
 #include "engine/DisplayLevels.h"
 #include "engine/LiveKernels.h"
@@ -154,6 +155,24 @@ TEST_P (LiveKernel, BandPeaks)
         wide.bandPeaks (channel->data(), right.data(), powers.data(), starts.data(), ends.data(), actual.data());
         EXPECT_TRUE (same (actual, expected));
     }
+}
+
+TEST_P (LiveKernel, Log10Run)
+{
+    // Every 1009th float the levels can take the logarithm of, and infinity.
+    constexpr float infinity = std::numeric_limits<float>::infinity();
+    Values x;
+    for (std::uint32_t bits = bitsOf (1e-10f); bits < bitsOf (infinity); bits += 1009)
+    {
+        x.push_back (0.0f);
+        std::memcpy (&x.back(), &bits, sizeof bits);
+    }
+    x.push_back (infinity);
+
+    Values expected (x.size()), actual (x.size());
+    plain.log10Run (x.data(), expected.data(), static_cast<int> (x.size()));
+    wide.log10Run (x.data(), actual.data(), static_cast<int> (x.size()));
+    EXPECT_TRUE (same (actual, expected));
 }
 
 INSTANTIATE_TEST_SUITE_P (EveryWidth, LiveKernel, ::testing::Values (SimdLevel::sse2, SimdLevel::avx2, SimdLevel::avx512),
