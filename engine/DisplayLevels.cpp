@@ -55,8 +55,7 @@ void DisplayLevels::computeLevels (const StereoSpectrum& spectrum, std::atomic<f
 {
     // Each band reads the loudest of its bins, not their sum, so that its width does not
     // change its level. A NaN power never becomes the loudest.
-    kernels->bandPeaks (reinterpret_cast<const float*> (spectrum[0]), reinterpret_cast<const float*> (spectrum[1]),
-                        binPowers, bandStart, bandEnd, bandPeaks);
+    kernels->bandPeaks (interleaved (spectrum[0]), interleaved (spectrum[1]), binPowers, bandStart, bandEnd, bandPeaks);
 
     for (int k = 0; k < numBands; ++k)
     {

@@ -10,16 +10,6 @@ namespace
 /** Time constants of the smoothers, in seconds. */
 constexpr float mixTimeConstant = 0.018f;
 constexpr float shiftAndBlurTimeConstant = 0.045f;
-
-float* values (Complex* bins)
-{
-    return reinterpret_cast<float*> (bins);
-}
-
-const float* values (const Complex* bins)
-{
-    return reinterpret_cast<const float*> (bins);
-}
 } // namespace
 
 FreezeEngine::FreezeEngine (SimdLevel level) noexcept
@@ -42,6 +32,8 @@ void FreezeEngine::reset (double sampleRate, const EngineParameters& parameters)
     crossfade.prepare (rate);
 
     stream.clear();
+
+    // The first hop moves the live spectrum to the previous one.
     std::fill (&liveSpectrum[0][0], &liveSpectrum[0][0] + numChannels * numBins, Complex {});
     std::fill (&previousSpectrum[0][0], &previousSpectrum[0][0] + numChannels * numBins, Complex {});
 
@@ -130,7 +122,7 @@ void FreezeEngine::analyse (int channel) noexcept
     transform.fftInPlace (false);
 
     // The spectrum this replaces is the previous hop's, which a capture in this hop reads.
-    kernels->centre (values (transform.buffer()), values (liveSpectrum[channel]), values (previousSpectrum[channel]));
+    kernels->centre (interleaved (transform.buffer()), interleaved (liveSpectrum[channel]), interleaved (previousSpectrum[channel]));
 }
 
 EngineStatus FreezeEngine::statusAfterHop() const noexcept
@@ -152,7 +144,7 @@ void FreezeEngine::resynthesise (int channel, float heldWeight, bool liveSounds,
     if (liveSounds)
         blur.blurOrCopy (live, bins, 0, numBins, blurAmount);
 
-    kernels->synthesise (values (bins), values (held.spectrum()[channel]), heldWeight, liveSounds, heldSounds);
+    kernels->synthesise (interleaved (bins), interleaved (held.spectrum()[channel]), heldWeight, liveSounds, heldSounds);
     transform.fftInPlace (true);
     stream.overlapAdd (channel, transform.hannWindow(), bins);
 }

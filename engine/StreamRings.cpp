@@ -53,7 +53,7 @@ bool StreamRings::exchange (float* left, float* right, const float* mix, int cou
 
 void StreamRings::windowedFrame (int channel, const float* window, Complex* frame) const noexcept
 {
-    auto* const values = reinterpret_cast<float*> (frame);
+    float* const values = interleaved (frame);
 
     forEachRingRun (writePos, [this, channel, window, values] (int ringStart, int frameStart, int count)
     {
@@ -63,7 +63,7 @@ void StreamRings::windowedFrame (int channel, const float* window, Complex* fram
 
 void StreamRings::overlapAdd (int channel, const float* window, const Complex* frame) noexcept
 {
-    const auto* const values = reinterpret_cast<const float*> (frame);
+    const float* const values = interleaved (frame);
 
     forEachRingRun (writePos, [this, channel, window, values] (int ringStart, int frameStart, int count)
     {
