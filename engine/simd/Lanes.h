@@ -16,11 +16,6 @@ namespace zadazor
 // instruction set in another file must never be merged with this one by the linker.
 namespace
 {
-/**
-    One float, the plain C++ form of the lane types: every lane type offers the same
-    operations, each one IEEE single-precision operation per lane, exactly as on a lone
-    float, so a kernel written once gives the same bits at every width.
-*/
 /** The largest finite float. */
 constexpr float largestFinite = 3.40282347e+38f;
 
@@ -28,10 +23,18 @@ constexpr float largestFinite = 3.40282347e+38f;
     and those kept by highPart. */
 constexpr std::uint32_t sqrtHalfBits = 0x3f3504f3u;
 constexpr std::uint32_t highPartMask = 0xfffff000u;
+constexpr std::uint32_t significandMask = 0x007fffffu;
 
+/**
+    One float, the plain C++ form of the lane types: every lane type offers the same
+    operations, each one IEEE single-precision operation per lane or an exact one on its
+    bits, exactly as on a lone float, so a kernel written once gives the same bits at every
+    width.
+*/
 struct LanesPlain
 {
     static constexpr int width = 1;
+    /** The next narrower lane type, for runs too short for this one. */
     using Narrower = LanesPlain;
     float v;
 
@@ -72,7 +75,7 @@ struct LanesPlain
         std::uint32_t bits;
         std::memcpy (&bits, &x.v, sizeof (bits));
         const std::uint32_t offset = bits - sqrtHalfBits;
-        const std::uint32_t mantissaBits = (offset & 0x007fffffu) + sqrtHalfBits;
+        const std::uint32_t mantissaBits = (offset & significandMask) + sqrtHalfBits;
         exponent.v = static_cast<float> (static_cast<std::int32_t> (offset) >> 23);
         std::memcpy (&mantissa.v, &mantissaBits, sizeof (mantissaBits));
     }
@@ -133,7 +136,7 @@ struct LanesSse2
         const __m128i sqrtHalf = _mm_set1_epi32 (static_cast<int> (sqrtHalfBits));
         const __m128i offset = _mm_sub_epi32 (_mm_castps_si128 (x.v), sqrtHalf);
         exponent.v = _mm_cvtepi32_ps (_mm_srai_epi32 (offset, 23));
-        mantissa.v = _mm_castsi128_ps (_mm_add_epi32 (_mm_and_si128 (offset, _mm_set1_epi32 (0x007fffff)), sqrtHalf));
+        mantissa.v = _mm_castsi128_ps (_mm_add_epi32 (_mm_and_si128 (offset, _mm_set1_epi32 (static_cast<int> (significandMask))), sqrtHalf));
     }
 
     static LanesSse2 highPart (LanesSse2 x)

@@ -49,7 +49,7 @@ struct LanesAvx2
         const __m256i sqrtHalf = _mm256_set1_epi32 (static_cast<int> (sqrtHalfBits));
         const __m256i offset = _mm256_sub_epi32 (_mm256_castps_si256 (x.v), sqrtHalf);
         exponent.v = _mm256_cvtepi32_ps (_mm256_srai_epi32 (offset, 23));
-        mantissa.v = _mm256_castsi256_ps (_mm256_add_epi32 (_mm256_and_si256 (offset, _mm256_set1_epi32 (0x007fffff)), sqrtHalf));
+        mantissa.v = _mm256_castsi256_ps (_mm256_add_epi32 (_mm256_and_si256 (offset, _mm256_set1_epi32 (static_cast<int> (significandMask))), sqrtHalf));
     }
 
     static LanesAvx2 highPart (LanesAvx2 x)

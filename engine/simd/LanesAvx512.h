@@ -61,7 +61,7 @@ struct LanesAvx512
         const __m512i sqrtHalf = _mm512_set1_epi32 (static_cast<int> (sqrtHalfBits));
         const __m512i offset = _mm512_sub_epi32 (_mm512_castps_si512 (x.v), sqrtHalf);
         exponent.v = _mm512_cvtepi32_ps (_mm512_srai_epi32 (offset, 23));
-        mantissa.v = _mm512_castsi512_ps (_mm512_add_epi32 (_mm512_and_si512 (offset, _mm512_set1_epi32 (0x007fffff)), sqrtHalf));
+        mantissa.v = _mm512_castsi512_ps (_mm512_add_epi32 (_mm512_and_si512 (offset, _mm512_set1_epi32 (static_cast<int> (significandMask))), sqrtHalf));
     }
 
     static LanesAvx512 highPart (LanesAvx512 x)
