@@ -8,6 +8,7 @@
 #include "engine/DisplayLevels.h"
 #include "engine/LiveKernels.h"
 
+#include <array>
 #include <string>
 
 using namespace engine_test;
@@ -95,13 +96,14 @@ TEST_P (LiveKernel, ExchangeRun)
         if (n > hopSize)
             continue;
 
-        Values rings[2][3] = { { values (hopSize, 7), values (hopSize, 8), values (hopSize, 9) } };
-        rings[1][0] = rings[0][0], rings[1][1] = rings[0][1], rings[1][2] = rings[0][2];
-        plain.exchangeRun (rings[0][0].data(), rings[0][1].data(), rings[0][2].data(), mix.data(), 1048576.0f, n);
-        wide.exchangeRun (rings[1][0].data(), rings[1][1].data(), rings[1][2].data(), mix.data(), 1048576.0f, n);
+        // The input ring's run, the output ring's and the samples.
+        std::array<Values, 3> expected { values (hopSize, 7), values (hopSize, 8), values (hopSize, 9) };
+        auto actual = expected;
+        plain.exchangeRun (expected[0].data(), expected[1].data(), expected[2].data(), mix.data(), 1048576.0f, n);
+        wide.exchangeRun (actual[0].data(), actual[1].data(), actual[2].data(), mix.data(), 1048576.0f, n);
 
-        for (int i = 0; i < 3; ++i)
-            EXPECT_TRUE (same (rings[1][i], rings[0][i])) << n << ", array " << i;
+        for (std::size_t i = 0; i < actual.size(); ++i)
+            EXPECT_TRUE (same (actual[i], expected[i])) << n << ", array " << i;
     }
 }
 
