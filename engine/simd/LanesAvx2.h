@@ -3,6 +3,8 @@
 // Only for files compiled for AVX2; see Lanes.h for why the types have internal linkage.
 #include <immintrin.h>
 
+#include "engine/simd/Lanes.h"
+
 namespace zadazor
 {
 namespace
@@ -11,6 +13,7 @@ namespace
 struct LanesAvx2
 {
     static constexpr int width = 8;
+    using Narrower = LanesSse2;
     __m256 v;
 
     static LanesAvx2 load (const float* p) { return { _mm256_loadu_ps (p) }; }
@@ -20,6 +23,46 @@ struct LanesAvx2
     friend LanesAvx2 operator+ (LanesAvx2 a, LanesAvx2 b) { return { _mm256_add_ps (a.v, b.v) }; }
     friend LanesAvx2 operator- (LanesAvx2 a, LanesAvx2 b) { return { _mm256_sub_ps (a.v, b.v) }; }
     friend LanesAvx2 operator* (LanesAvx2 a, LanesAvx2 b) { return { _mm256_mul_ps (a.v, b.v) }; }
+    friend LanesAvx2 operator/ (LanesAvx2 a, LanesAvx2 b) { return { _mm256_div_ps (a.v, b.v) }; }
+
+    static LanesAvx2 min (LanesAvx2 a, LanesAvx2 b) { return { _mm256_min_ps (a.v, b.v) }; }
+    static LanesAvx2 max (LanesAvx2 a, LanesAvx2 b) { return { _mm256_max_ps (a.v, b.v) }; }
+
+    static LanesAvx2 flipSigns (LanesAvx2 x, LanesAvx2 signs)
+    {
+        return { _mm256_xor_ps (x.v, _mm256_and_ps (signs.v, _mm256_set1_ps (-0.0f))) };
+    }
+
+    static LanesAvx2 zeroUnlessFinite (LanesAvx2 x)
+    {
+        const __m256 magnitude = _mm256_andnot_ps (_mm256_set1_ps (-0.0f), x.v);
+        return { _mm256_and_ps (_mm256_cmp_ps (magnitude, _mm256_set1_ps (largestFinite), _CMP_LE_OQ), x.v) };
+    }
+
+    static LanesAvx2 reversed (LanesAvx2 x)
+    {
+        return { _mm256_permutevar8x32_ps (x.v, _mm256_setr_epi32 (7, 6, 5, 4, 3, 2, 1, 0)) };
+    }
+
+    static void splitAtSqrtHalf (LanesAvx2 x, LanesAvx2& exponent, LanesAvx2& mantissa)
+    {
+        const __m256i sqrtHalf = _mm256_set1_epi32 (static_cast<int> (sqrtHalfBits));
+        const __m256i offset = _mm256_sub_epi32 (_mm256_castps_si256 (x.v), sqrtHalf);
+        exponent.v = _mm256_cvtepi32_ps (_mm256_srai_epi32 (offset, 23));
+        mantissa.v = _mm256_castsi256_ps (_mm256_add_epi32 (_mm256_and_si256 (offset, _mm256_set1_epi32 (static_cast<int> (significandMask))), sqrtHalf));
+    }
+
+    static LanesAvx2 highPart (LanesAvx2 x)
+    {
+        return { _mm256_and_ps (x.v, _mm256_castsi256_ps (_mm256_set1_epi32 (static_cast<int> (highPartMask)))) };
+    }
+
+    float largest() const
+    {
+        __m128 m = _mm_max_ps (_mm256_castps256_ps128 (v), _mm256_extractf128_ps (v, 1));
+        m = _mm_max_ps (m, _mm_movehl_ps (m, m));
+        return _mm_cvtss_f32 (_mm_max_ss (m, _mm_shuffle_ps (m, m, _MM_SHUFFLE (1, 1, 1, 1))));
+    }
 
     static void loadComplex (const float* p, LanesAvx2& re, LanesAvx2& im)
     {

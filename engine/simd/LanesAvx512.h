@@ -6,11 +6,14 @@
     // them at every use (GCC bug 105593, fixed in GCC 13).
     #pragma GCC diagnostic push
     #pragma GCC diagnostic ignored "-Wuninitialized"
+    #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
     #include <immintrin.h>
     #pragma GCC diagnostic pop
 #else
     #include <immintrin.h>
 #endif
+
+#include "engine/simd/LanesAvx2.h"
 
 namespace zadazor
 {
@@ -20,6 +23,7 @@ namespace
 struct LanesAvx512
 {
     static constexpr int width = 16;
+    using Narrower = LanesAvx2;
     __m512 v;
 
     static LanesAvx512 load (const float* p) { return { _mm512_loadu_ps (p) }; }
@@ -29,6 +33,50 @@ struct LanesAvx512
     friend LanesAvx512 operator+ (LanesAvx512 a, LanesAvx512 b) { return { _mm512_add_ps (a.v, b.v) }; }
     friend LanesAvx512 operator- (LanesAvx512 a, LanesAvx512 b) { return { _mm512_sub_ps (a.v, b.v) }; }
     friend LanesAvx512 operator* (LanesAvx512 a, LanesAvx512 b) { return { _mm512_mul_ps (a.v, b.v) }; }
+    friend LanesAvx512 operator/ (LanesAvx512 a, LanesAvx512 b) { return { _mm512_div_ps (a.v, b.v) }; }
+
+    static LanesAvx512 min (LanesAvx512 a, LanesAvx512 b) { return { _mm512_min_ps (a.v, b.v) }; }
+    static LanesAvx512 max (LanesAvx512 a, LanesAvx512 b) { return { _mm512_max_ps (a.v, b.v) }; }
+
+    // AVX-512F has no floating-point logic; the integer forms act on the same bits.
+    static LanesAvx512 flipSigns (LanesAvx512 x, LanesAvx512 signs)
+    {
+        const __m512i signBits = _mm512_and_si512 (_mm512_castps_si512 (signs.v), _mm512_set1_epi32 (-0x7fffffff - 1));
+        return { _mm512_castsi512_ps (_mm512_xor_si512 (_mm512_castps_si512 (x.v), signBits)) };
+    }
+
+    static LanesAvx512 zeroUnlessFinite (LanesAvx512 x)
+    {
+        const __m512 magnitude = _mm512_castsi512_ps (_mm512_and_si512 (_mm512_castps_si512 (x.v), _mm512_set1_epi32 (0x7fffffff)));
+        return { _mm512_maskz_mov_ps (_mm512_cmp_ps_mask (magnitude, _mm512_set1_ps (largestFinite), _CMP_LE_OQ), x.v) };
+    }
+
+    static LanesAvx512 reversed (LanesAvx512 x)
+    {
+        return { _mm512_permutexvar_ps (_mm512_setr_epi32 (15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0), x.v) };
+    }
+
+    static void splitAtSqrtHalf (LanesAvx512 x, LanesAvx512& exponent, LanesAvx512& mantissa)
+    {
+        const __m512i sqrtHalf = _mm512_set1_epi32 (static_cast<int> (sqrtHalfBits));
+        const __m512i offset = _mm512_sub_epi32 (_mm512_castps_si512 (x.v), sqrtHalf);
+        exponent.v = _mm512_cvtepi32_ps (_mm512_srai_epi32 (offset, 23));
+        mantissa.v = _mm512_castsi512_ps (_mm512_add_epi32 (_mm512_and_si512 (offset, _mm512_set1_epi32 (static_cast<int> (significandMask))), sqrtHalf));
+    }
+
+    static LanesAvx512 highPart (LanesAvx512 x)
+    {
+        const __m512i mask = _mm512_set1_epi32 (static_cast<int> (highPartMask));
+        return { _mm512_castsi512_ps (_mm512_and_si512 (_mm512_castps_si512 (x.v), mask)) };
+    }
+
+    float largest() const
+    {
+        const __m256 halves = _mm256_max_ps (_mm512_castps512_ps256 (v), _mm256_castpd_ps (_mm512_extractf64x4_pd (_mm512_castps_pd (v), 1)));
+        __m128 m = _mm_max_ps (_mm256_castps256_ps128 (halves), _mm256_extractf128_ps (halves, 1));
+        m = _mm_max_ps (m, _mm_movehl_ps (m, m));
+        return _mm_cvtss_f32 (_mm_max_ss (m, _mm_shuffle_ps (m, m, _MM_SHUFFLE (1, 1, 1, 1))));
+    }
 
     static void loadComplex (const float* p, LanesAvx512& re, LanesAvx512& im)
     {
