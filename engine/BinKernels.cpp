@@ -9,19 +9,19 @@ namespace
 {
 // The plain forms of the functions that have a scalar definition are that definition, one
 // bin at a time.
-void cosSinEach (const float* thetas, Complex* rotors, int count)
+void cosSinEach (const float* thetas, Complex* rotors, int count) noexcept
 {
     for (int k = 0; k < count; ++k)
         rotors[k] = cosSin (thetas[k]);
 }
 
-void advanceEach (float* phases, const float* steps, float ratio, int count)
+void advanceEach (float* phases, const float* steps, float ratio, int count) noexcept
 {
     for (int k = 0; k < count; ++k)
         phases[k] = wrapPhase (ratio * steps[k] + phases[k]);
 }
 
-int blurNoneAtOnce (const BlurShape&, const Complex*, Complex*, int first, int)
+int blurNoneAtOnce (const BlurShape&, const Complex*, Complex*, int first, int) noexcept
 {
     return first;
 }

@@ -33,22 +33,19 @@ inline constexpr float lowestVectorRatio = 0.5f;
     The per-bin work of the blur and of the held resynthesis at one vector width. Each kernel
     gives exactly the bits of its plain form at every width: the same IEEE operations per
     bin, in the same order.
-
-    The kernels throw nothing, yet are not declared noexcept: GCC would then give the AVX files
-    exception tables, whose shared reference to the personality routine the linker may merge.
 */
 struct BinKernels
 {
     /** rotors[k] = cosSin (thetas[k]) for k = 0 .. count - 1. */
-    void (*cosSin) (const float* thetas, Complex* rotors, int count);
+    void (*cosSin) (const float* thetas, Complex* rotors, int count) noexcept;
 
     /** phases[k] = wrapPhase (ratio * steps[k] + phases[k]) for k = 0 .. count - 1. */
-    void (*advancePhases) (float* phases, const float* steps, float ratio, int count);
+    void (*advancePhases) (float* phases, const float* steps, float ratio, int count) noexcept;
 
     /** blurBin for the bins first .. end - 1 of in, into the same bins of out, for a radius
         from 0 to maxPaddedRadius. Returns the bin it stopped at; the caller blurs the rest one at
         a time. */
-    int (*blurBins) (const BlurShape& shape, const Complex* in, Complex* out, int first, int end);
+    int (*blurBins) (const BlurShape& shape, const Complex* in, Complex* out, int first, int end) noexcept;
 
     /** source[k] = bins[k] x rotors[k] for k = 1 .. nyquistBin - 1, kept as its real and
         imaginary parts (rotatedBinsSize floats each), and target[k] for the same k read from
@@ -56,7 +53,7 @@ struct BinKernels
         below nyquistBin. Entries 0 and nyquistBin of both are set to 0. The ratio must be at
         least lowestVectorRatio, except for the plain kernel. */
     void (*rotateAndTranspose) (const Complex* bins, const Complex* rotors, float* sourceRe, float* sourceIm,
-                                Complex* target, float ratio, float gain);
+                                Complex* target, float ratio, float gain) noexcept;
 };
 
 /** The kernels that run at `level`, which must be usable on this CPU. */

@@ -23,7 +23,7 @@ constexpr float laneOffsets[widestVector] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 
 
 /** cosSin of T::width phases at a time, in double lanes D beside the float lanes T. */
 template <typename T, typename D>
-void cosSinLanes (const float* thetas, Complex* rotors, int count)
+void cosSinLanes (const float* thetas, Complex* rotors, int count) noexcept
 {
     const D scale = D::broadcast (twoOverPi), bias = D::broadcast (roundingBias);
     const D high = D::broadcast (halfPiHigh), low = D::broadcast (halfPiLow), one = D::broadcast (1.0);
@@ -65,7 +65,7 @@ void cosSinLanes (const float* thetas, Complex* rotors, int count)
 /** advancePhases T::width phases at a time; groups with a phase outside the exactly reduced
     range (or NaN) go to wrapPhase one by one. */
 template <typename T, typename D>
-void advancePhasesLanes (float* phases, const float* steps, float ratio, int count)
+void advancePhasesLanes (float* phases, const float* steps, float ratio, int count) noexcept
 {
     const T ratioLanes = T::broadcast (ratio), range = T::broadcast (phaseWrapRange);
     const D period = D::broadcast (static_cast<double> (twoPi)), bias = D::broadcast (roundingBias);
@@ -87,7 +87,7 @@ void advancePhasesLanes (float* phases, const float* steps, float ratio, int cou
 
         const D magnitude = D::fromFloats (a);
         const D n = (magnitude / period + bias) - bias;
-        T::flipSign ((magnitude - n * period).toFloats(), phase).store (phases + k);
+        T::flipSigns ((magnitude - n * period).toFloats(), phase).store (phases + k);
     }
 
     for (; k < count; ++k)
@@ -98,7 +98,7 @@ void advancePhasesLanes (float* phases, const float* steps, float ratio, int cou
     sums of the bins it covers; only the divisors, the numbers of those bins, differ from lane
     to lane near the ends. */
 template <typename T, typename D>
-int blurBinsLanes (const BlurShape& shape, const Complex* in, Complex* out, int first, int end)
+int blurBinsLanes (const BlurShape& shape, const Complex* in, Complex* out, int first, int end) noexcept
 {
     static_assert (T::width <= widestVector, "an offset for every lane");
     const double* const sums = shape.powerPrefix;
@@ -136,7 +136,7 @@ int blurBinsLanes (const BlurShape& shape, const Complex* in, Complex* out, int 
 /** BinKernels::rotateAndTranspose, T::width bins at a time. */
 template <typename T>
 void rotateAndTransposeLanes (const Complex* bins, const Complex* rotors, float* sourceRe, float* sourceIm,
-                              Complex* target, float ratio, float gain)
+                              Complex* target, float ratio, float gain) noexcept
 {
     static_assert (T::width <= widestVector, "an offset for every lane");
     static_assert (nyquistBin % T::width == 0, "bins 1 .. nyquistBin fill whole vectors");

@@ -4,6 +4,7 @@
 #include "engine/DisplayLevels.h"
 #include "engine/EngineDimensions.h"
 #include "engine/HeldFrame.h"
+#include "engine/LiveKernels.h"
 #include "engine/OnePoleSmoother.h"
 #include "engine/SpectralBlur.h"
 #include "engine/StreamRings.h"
@@ -101,8 +102,9 @@ private:
 
     StreamRings stream;
     Transform transform;
-    StereoSpectrum liveSpectrum {};
-    StereoSpectrum previousSpectrum {};
+    const LiveKernels* kernels;
+    alignas (64) StereoSpectrum liveSpectrum {};
+    alignas (64) StereoSpectrum previousSpectrum {};
     HeldFrame held;
     SpectralBlur blur;
     Crossfade crossfade;
@@ -113,5 +115,8 @@ private:
     OnePoleSmoother mixSmoother;
     OnePoleSmoother shiftSmoother;
     OnePoleSmoother blurSmoother;
+
+    /** The mix of each sample up to the next hop. */
+    float mixPerSample[hopSize] {};
 };
 } // namespace zadazor

@@ -49,10 +49,10 @@ public:
 
 private:
     SimdLevel level;
-    float window[frameSize] {};
+    alignas (64) float window[frameSize] {};
     std::int32_t bitReverse[frameSize] {};
     Complex twiddles[frameSize / 2] {};
-    Complex fftBuffer[frameSize] {};
+    alignas (64) Complex fftBuffer[frameSize] {};
 
     // The split form of fftBuffer while the butterflies run, and the twiddles of the stage
     // whose butterflies span h values stored contiguously from index h. Both are derived

@@ -1,16 +1,9 @@
 #pragma once
 
 // Only for files compiled for AVX2; see Lanes.h for why the types have internal linkage.
-#if defined(__GNUC__) && ! defined(__clang__) && __GNUC__ < 13
-    // GCC 12's gathers start from a self-initialised "undefined" vector and then warn about
-    // it at every use (GCC bug 105593, fixed in GCC 13).
-    #pragma GCC diagnostic push
-    #pragma GCC diagnostic ignored "-Wuninitialized"
-    #include <immintrin.h>
-    #pragma GCC diagnostic pop
-#else
-    #include <immintrin.h>
-#endif
+#include <immintrin.h>
+
+#include "engine/simd/Lanes.h"
 
 namespace zadazor
 {
@@ -20,6 +13,7 @@ namespace
 struct LanesAvx2
 {
     static constexpr int width = 8;
+    using Narrower = LanesSse2;
     using Ints = __m256i;
     using Mask = __m256;
     __m256 v;
@@ -33,8 +27,9 @@ struct LanesAvx2
     friend LanesAvx2 operator* (LanesAvx2 a, LanesAvx2 b) { return { _mm256_mul_ps (a.v, b.v) }; }
     friend LanesAvx2 operator/ (LanesAvx2 a, LanesAvx2 b) { return { _mm256_div_ps (a.v, b.v) }; }
     static LanesAvx2 sqrt (LanesAvx2 a) { return { _mm256_sqrt_ps (a.v) }; }
-    static LanesAvx2 max (LanesAvx2 a, LanesAvx2 b) { return { _mm256_max_ps (a.v, b.v) }; }
+
     static LanesAvx2 min (LanesAvx2 a, LanesAvx2 b) { return { _mm256_min_ps (a.v, b.v) }; }
+    static LanesAvx2 max (LanesAvx2 a, LanesAvx2 b) { return { _mm256_max_ps (a.v, b.v) }; }
 
     friend Mask operator< (LanesAvx2 a, LanesAvx2 b) { return _mm256_cmp_ps (a.v, b.v, _CMP_LT_OQ); }
     friend Mask operator<= (LanesAvx2 a, LanesAvx2 b) { return _mm256_cmp_ps (a.v, b.v, _CMP_LE_OQ); }
@@ -43,10 +38,6 @@ struct LanesAvx2
     static bool allTrue (Mask m) { return _mm256_movemask_ps (m) == 0xff; }
 
     static LanesAvx2 abs (LanesAvx2 a) { return { _mm256_andnot_ps (_mm256_set1_ps (-0.0f), a.v) }; }
-    static LanesAvx2 flipSign (LanesAvx2 x, LanesAvx2 signOf)
-    {
-        return { _mm256_xor_ps (x.v, _mm256_and_ps (signOf.v, _mm256_set1_ps (-0.0f))) };
-    }
     static LanesAvx2 negateWhere (Mask m, LanesAvx2 x) { return { _mm256_xor_ps (x.v, _mm256_and_ps (m, _mm256_set1_ps (-0.0f))) }; }
     static Mask bitIsSet (Ints words, int bit)
     {
@@ -56,6 +47,42 @@ struct LanesAvx2
 
     Ints truncate() const { return _mm256_cvttps_epi32 (v); }
     static LanesAvx2 fromInts (Ints i) { return { _mm256_cvtepi32_ps (i) }; }
+
+    static LanesAvx2 flipSigns (LanesAvx2 x, LanesAvx2 signs)
+    {
+        return { _mm256_xor_ps (x.v, _mm256_and_ps (signs.v, _mm256_set1_ps (-0.0f))) };
+    }
+
+    static LanesAvx2 zeroUnlessFinite (LanesAvx2 x)
+    {
+        const __m256 magnitude = _mm256_andnot_ps (_mm256_set1_ps (-0.0f), x.v);
+        return { _mm256_and_ps (_mm256_cmp_ps (magnitude, _mm256_set1_ps (largestFinite), _CMP_LE_OQ), x.v) };
+    }
+
+    static LanesAvx2 reversed (LanesAvx2 x)
+    {
+        return { _mm256_permutevar8x32_ps (x.v, _mm256_setr_epi32 (7, 6, 5, 4, 3, 2, 1, 0)) };
+    }
+
+    static void splitAtSqrtHalf (LanesAvx2 x, LanesAvx2& exponent, LanesAvx2& mantissa)
+    {
+        const __m256i sqrtHalf = _mm256_set1_epi32 (static_cast<int> (sqrtHalfBits));
+        const __m256i offset = _mm256_sub_epi32 (_mm256_castps_si256 (x.v), sqrtHalf);
+        exponent.v = _mm256_cvtepi32_ps (_mm256_srai_epi32 (offset, 23));
+        mantissa.v = _mm256_castsi256_ps (_mm256_add_epi32 (_mm256_and_si256 (offset, _mm256_set1_epi32 (static_cast<int> (significandMask))), sqrtHalf));
+    }
+
+    static LanesAvx2 highPart (LanesAvx2 x)
+    {
+        return { _mm256_and_ps (x.v, _mm256_castsi256_ps (_mm256_set1_epi32 (static_cast<int> (highPartMask)))) };
+    }
+
+    float largest() const
+    {
+        __m128 m = _mm_max_ps (_mm256_castps256_ps128 (v), _mm256_extractf128_ps (v, 1));
+        m = _mm_max_ps (m, _mm_movehl_ps (m, m));
+        return _mm_cvtss_f32 (_mm_max_ss (m, _mm_shuffle_ps (m, m, _MM_SHUFFLE (1, 1, 1, 1))));
+    }
 
     static void loadComplex (const float* p, LanesAvx2& re, LanesAvx2& im)
     {
@@ -67,6 +94,13 @@ struct LanesAvx2
         im.v = _mm256_castpd_ps (_mm256_permute4x64_pd (_mm256_castps_pd (imMixed), _MM_SHUFFLE (3, 1, 2, 0)));
     }
 
+    static void storeComplex (float* p, LanesAvx2 re, LanesAvx2 im)
+    {
+        const __m256 low = _mm256_unpacklo_ps (re.v, im.v), high = _mm256_unpackhi_ps (re.v, im.v);
+        _mm256_storeu_ps (p, _mm256_permute2f128_ps (low, high, 0x20));
+        _mm256_storeu_ps (p + 8, _mm256_permute2f128_ps (low, high, 0x31));
+    }
+
     static LanesAvx2 lookup (const float* window, Ints offset)
     {
         // Each permute reads the low three bits of the offset; bit 3, moved to the sign, picks
@@ -76,13 +110,6 @@ struct LanesAvx2
         return { _mm256_blendv_ps (low, high, _mm256_castsi256_ps (_mm256_slli_epi32 (offset, 28))) };
     }
     float firstLane() const { return _mm256_cvtss_f32 (v); }
-
-    static void storeComplex (float* p, LanesAvx2 re, LanesAvx2 im)
-    {
-        const __m256 low = _mm256_unpacklo_ps (re.v, im.v), high = _mm256_unpackhi_ps (re.v, im.v);
-        _mm256_storeu_ps (p, _mm256_permute2f128_ps (low, high, 0x20));
-        _mm256_storeu_ps (p + 8, _mm256_permute2f128_ps (low, high, 0x31));
-    }
 
     static void transpose (LanesAvx2* r)
     {

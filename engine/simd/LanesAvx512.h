@@ -13,6 +13,8 @@
     #include <immintrin.h>
 #endif
 
+#include "engine/simd/LanesAvx2.h"
+
 namespace zadazor
 {
 namespace
@@ -21,6 +23,7 @@ namespace
 struct LanesAvx512
 {
     static constexpr int width = 16;
+    using Narrower = LanesAvx2;
     using Ints = __m512i;
     using Mask = __mmask16;
     __m512 v;
@@ -34,8 +37,9 @@ struct LanesAvx512
     friend LanesAvx512 operator* (LanesAvx512 a, LanesAvx512 b) { return { _mm512_mul_ps (a.v, b.v) }; }
     friend LanesAvx512 operator/ (LanesAvx512 a, LanesAvx512 b) { return { _mm512_div_ps (a.v, b.v) }; }
     static LanesAvx512 sqrt (LanesAvx512 a) { return { _mm512_sqrt_ps (a.v) }; }
-    static LanesAvx512 max (LanesAvx512 a, LanesAvx512 b) { return { _mm512_max_ps (a.v, b.v) }; }
+
     static LanesAvx512 min (LanesAvx512 a, LanesAvx512 b) { return { _mm512_min_ps (a.v, b.v) }; }
+    static LanesAvx512 max (LanesAvx512 a, LanesAvx512 b) { return { _mm512_max_ps (a.v, b.v) }; }
 
     friend Mask operator< (LanesAvx512 a, LanesAvx512 b) { return _mm512_cmp_ps_mask (a.v, b.v, _CMP_LT_OQ); }
     friend Mask operator<= (LanesAvx512 a, LanesAvx512 b) { return _mm512_cmp_ps_mask (a.v, b.v, _CMP_LE_OQ); }
@@ -43,25 +47,61 @@ struct LanesAvx512
     static LanesAvx512 select (Mask m, LanesAvx512 ifTrue, LanesAvx512 ifFalse) { return { _mm512_mask_blend_ps (m, ifFalse.v, ifTrue.v) }; }
     static bool allTrue (Mask m) { return m == 0xffff; }
 
-    // AVX-512F has its bit operations on integers only.
+    // AVX-512F has no floating-point logic; the integer forms act on the same bits.
+    static LanesAvx512 flipSigns (LanesAvx512 x, LanesAvx512 signs)
+    {
+        const __m512i signBits = _mm512_and_si512 (_mm512_castps_si512 (signs.v), _mm512_set1_epi32 (-0x7fffffff - 1));
+        return { _mm512_castsi512_ps (_mm512_xor_si512 (_mm512_castps_si512 (x.v), signBits)) };
+    }
+
     static LanesAvx512 abs (LanesAvx512 a)
     {
-        return { _mm512_castsi512_ps (_mm512_andnot_si512 (signBits(), _mm512_castps_si512 (a.v))) };
+        return { _mm512_castsi512_ps (_mm512_and_si512 (_mm512_castps_si512 (a.v), _mm512_set1_epi32 (0x7fffffff))) };
     }
-    static LanesAvx512 flipSign (LanesAvx512 x, LanesAvx512 signOf)
-    {
-        const __m512i sign = _mm512_and_si512 (_mm512_castps_si512 (signOf.v), signBits());
-        return { _mm512_castsi512_ps (_mm512_xor_si512 (_mm512_castps_si512 (x.v), sign)) };
-    }
+
     static LanesAvx512 negateWhere (Mask m, LanesAvx512 x)
     {
         const __m512i bits = _mm512_castps_si512 (x.v);
-        return { _mm512_castsi512_ps (_mm512_mask_xor_epi32 (bits, m, bits, signBits())) };
+        return { _mm512_castsi512_ps (_mm512_mask_xor_epi32 (bits, m, bits, _mm512_set1_epi32 (-0x7fffffff - 1))) };
     }
+
     static Mask bitIsSet (Ints words, int bit) { return _mm512_test_epi32_mask (words, _mm512_set1_epi32 (1 << bit)); }
 
     Ints truncate() const { return _mm512_cvttps_epi32 (v); }
     static LanesAvx512 fromInts (Ints i) { return { _mm512_cvtepi32_ps (i) }; }
+
+    static LanesAvx512 zeroUnlessFinite (LanesAvx512 x)
+    {
+        const __m512 magnitude = _mm512_castsi512_ps (_mm512_and_si512 (_mm512_castps_si512 (x.v), _mm512_set1_epi32 (0x7fffffff)));
+        return { _mm512_maskz_mov_ps (_mm512_cmp_ps_mask (magnitude, _mm512_set1_ps (largestFinite), _CMP_LE_OQ), x.v) };
+    }
+
+    static LanesAvx512 reversed (LanesAvx512 x)
+    {
+        return { _mm512_permutexvar_ps (_mm512_setr_epi32 (15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0), x.v) };
+    }
+
+    static void splitAtSqrtHalf (LanesAvx512 x, LanesAvx512& exponent, LanesAvx512& mantissa)
+    {
+        const __m512i sqrtHalf = _mm512_set1_epi32 (static_cast<int> (sqrtHalfBits));
+        const __m512i offset = _mm512_sub_epi32 (_mm512_castps_si512 (x.v), sqrtHalf);
+        exponent.v = _mm512_cvtepi32_ps (_mm512_srai_epi32 (offset, 23));
+        mantissa.v = _mm512_castsi512_ps (_mm512_add_epi32 (_mm512_and_si512 (offset, _mm512_set1_epi32 (static_cast<int> (significandMask))), sqrtHalf));
+    }
+
+    static LanesAvx512 highPart (LanesAvx512 x)
+    {
+        const __m512i mask = _mm512_set1_epi32 (static_cast<int> (highPartMask));
+        return { _mm512_castsi512_ps (_mm512_and_si512 (_mm512_castps_si512 (x.v), mask)) };
+    }
+
+    float largest() const
+    {
+        const __m256 halves = _mm256_max_ps (_mm512_castps512_ps256 (v), _mm256_castpd_ps (_mm512_extractf64x4_pd (_mm512_castps_pd (v), 1)));
+        __m128 m = _mm_max_ps (_mm256_castps256_ps128 (halves), _mm256_extractf128_ps (halves, 1));
+        m = _mm_max_ps (m, _mm_movehl_ps (m, m));
+        return _mm_cvtss_f32 (_mm_max_ss (m, _mm_shuffle_ps (m, m, _MM_SHUFFLE (1, 1, 1, 1))));
+    }
 
     static void loadComplex (const float* p, LanesAvx512& re, LanesAvx512& im)
     {
@@ -72,12 +112,6 @@ struct LanesAvx512
         im.v = _mm512_permutex2var_ps (a, odds, b);
     }
 
-    static LanesAvx512 lookup (const float* window, Ints offset)
-    {
-        return { _mm512_permutex2var_ps (_mm512_loadu_ps (window), offset, _mm512_loadu_ps (window + 16)) };
-    }
-    float firstLane() const { return _mm512_cvtss_f32 (v); }
-
     static void storeComplex (float* p, LanesAvx512 re, LanesAvx512 im)
     {
         const __m512i low = _mm512_setr_epi32 (0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
@@ -85,6 +119,12 @@ struct LanesAvx512
         _mm512_storeu_ps (p, _mm512_permutex2var_ps (re.v, low, im.v));
         _mm512_storeu_ps (p + 16, _mm512_permutex2var_ps (re.v, high, im.v));
     }
+
+    static LanesAvx512 lookup (const float* window, Ints offset)
+    {
+        return { _mm512_permutex2var_ps (_mm512_loadu_ps (window), offset, _mm512_loadu_ps (window + 16)) };
+    }
+    float firstLane() const { return _mm512_cvtss_f32 (v); }
 
     static void transpose (LanesAvx512* r)
     {
@@ -118,9 +158,6 @@ struct LanesAvx512
             r[k + 8].v = _mm512_shuffle_f32x4 (t[k], t[k + 8], _MM_SHUFFLE (3, 1, 3, 1));
         }
     }
-
-private:
-    static __m512i signBits() { return _mm512_set1_epi32 (static_cast<int> (0x80000000u)); }
 };
 
 /** Sixteen doubles in two AVX-512 registers, lane for lane beside LanesAvx512 (see

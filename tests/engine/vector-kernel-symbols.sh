@@ -14,8 +14,9 @@ for object in "${objects[@]}"; do
     object="${object# }"
     [[ $(basename "$object") == *Avx* ]] || continue
     checked=$((checked + 1))
-    # W/V: weak (inline functions, template instances), u: unique global.
-    shared="$(nm --defined-only "$object" | awk '$2 ~ /^[WVu]$/ { print $3 }')"
+    # W/V: weak (inline functions, template instances), u: unique global. DW.ref.* are the
+    # exception tables' pointers to the C++ runtime's personality routine: data, the same in every file.
+    shared="$(nm --defined-only "$object" | awk '$2 ~ /^[WVu]$/ && $3 !~ /^DW\.ref\./ { print $3 }')"
     if [[ -n $shared ]]; then
         echo "$(basename "$object") defines functions the linker may share with baseline code:"
         c++filt <<< "$shared" | sed 's/^/    /'
