@@ -11,6 +11,8 @@
 #include <ctime>
 #include <memory>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE__) || defined(_M_X64) || defined(_M_AMD64)
@@ -151,10 +153,10 @@ void measureBlocks (benchmark::State& state, FreezeEngine& engine, BlockRunner& 
 
 /** Measures blocks at `rate` after `settleBlocks` blocks with the same parameters, once
     the engine shows `expected`. */
-void measureState (benchmark::State& state, float shift, float blur, float freeze, int settleBlocks,
+void measureState (benchmark::State& state, SimdLevel level, float shift, float blur, float freeze, int settleBlocks,
                    EngineStatus expected, double rate = sampleRate)
 {
-    auto engine = std::make_unique<FreezeEngine>();
+    auto engine = std::make_unique<FreezeEngine> (level);
     const EngineParameters p { 1.0f, blur, shift, freeze };
     engine->reset (rate, p);
     BlockRunner runner;
@@ -167,28 +169,28 @@ void measureState (benchmark::State& state, float shift, float blur, float freez
     measureBlocks (state, *engine, runner, p);
 }
 
-void BM_LiveBlur0 (benchmark::State& state) { measureState (state, 0.0f, 0.0f, 0.0f, 8, EngineStatus::Ready); }
-void BM_LiveBlur1 (benchmark::State& state) { measureState (state, 0.0f, 1.0f, 0.0f, 8, EngineStatus::Ready); }
+void BM_LiveBlur0 (benchmark::State& state, SimdLevel level) { measureState (state, level, 0.0f, 0.0f, 0.0f, 8, EngineStatus::Ready); }
+void BM_LiveBlur1 (benchmark::State& state, SimdLevel level) { measureState (state, level, 0.0f, 1.0f, 0.0f, 8, EngineStatus::Ready); }
 
-void BM_HoldingBlur1Shift7 (benchmark::State& state)
+void BM_HoldingBlur1Shift7 (benchmark::State& state, SimdLevel level)
 {
     // The capture comes at hop 8 and the crossfade takes 10 hops: 16 blocks hold fully.
-    measureState (state, 7.0f, 1.0f, 1.0f, 16, EngineStatus::Holding);
+    measureState (state, level, 7.0f, 1.0f, 1.0f, 16, EngineStatus::Holding);
 }
 
-void BM_Crossfading (benchmark::State& state)
+void BM_Crossfading (benchmark::State& state, SimdLevel level)
 {
     // At 10 GHz a crossfade would take two million hops, so every measured hop is
     // mid-fade and runs both the live and the held path, as a real 48 kHz crossfade does
     // for its ten hops; the work of a hop does not depend on the rate.
-    measureState (state, 7.0f, 1.0f, 1.0f, 6, EngineStatus::Holding, 1.0e10);
+    measureState (state, level, 7.0f, 1.0f, 1.0f, 6, EngineStatus::Holding, 1.0e10);
 }
 
 // Both transform benchmarks copy a fresh frame in before each transform, so that the
 // data does not grow without bound; the copy is part of both figures.
-void BM_EngineFftForward (benchmark::State& state)
+void BM_EngineFftForward (benchmark::State& state, SimdLevel level)
 {
-    auto transform = std::make_unique<Transform>();
+    auto transform = std::make_unique<Transform> (level);
     const auto input = fftInput();
     for (auto _ : state)
     {
@@ -206,11 +208,11 @@ void BM_FftwForward (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (BM_LiveBlur0);
-BENCHMARK (BM_LiveBlur1);
-BENCHMARK (BM_HoldingBlur1Shift7);
-BENCHMARK (BM_Crossfading);
-BENCHMARK (BM_EngineFftForward);
+BENCHMARK_CAPTURE (BM_LiveBlur0, widest, widestSimdLevel());
+BENCHMARK_CAPTURE (BM_LiveBlur1, widest, widestSimdLevel());
+BENCHMARK_CAPTURE (BM_HoldingBlur1Shift7, widest, widestSimdLevel());
+BENCHMARK_CAPTURE (BM_Crossfading, widest, widestSimdLevel());
+BENCHMARK_CAPTURE (BM_EngineFftForward, widest, widestSimdLevel());
 BENCHMARK (BM_FftwForward);
 
 int main (int argc, char** argv)
@@ -219,6 +221,21 @@ int main (int argc, char** argv)
     // The plug-in flushes denormals around every block; measure under the same mode.
     _mm_setcsr (_mm_getcsr() | 0x8040u);
 #endif
+
+    // Every width this CPU has too, to see what each one gains.
+    using Measure = void (*) (benchmark::State&, SimdLevel);
+    const std::pair<const char*, Measure> measures[] {
+        { "BM_LiveBlur0", BM_LiveBlur0 },
+        { "BM_LiveBlur1", BM_LiveBlur1 },
+        { "BM_HoldingBlur1Shift7", BM_HoldingBlur1Shift7 },
+        { "BM_Crossfading", BM_Crossfading },
+        { "BM_EngineFftForward", BM_EngineFftForward },
+    };
+
+    for (const auto& [name, measure] : measures)
+        for (const auto level : { SimdLevel::plain, SimdLevel::sse2, SimdLevel::avx2, SimdLevel::avx512 })
+            if (usableSimdLevel (level) == level)
+                benchmark::RegisterBenchmark ((std::string (name) + "/" + simdLevelName (level)).c_str(), measure, level);
 
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))

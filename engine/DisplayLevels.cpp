@@ -25,7 +25,8 @@ float bandEdge (int k)
 }
 } // namespace
 
-DisplayLevels::DisplayLevels() noexcept
+DisplayLevels::DisplayLevels (SimdLevel level) noexcept
+    : kernels (&liveKernels (level))
 {
     clear();
 
@@ -52,27 +53,21 @@ void DisplayLevels::clear() noexcept
 
 void DisplayLevels::computeLevels (const StereoSpectrum& spectrum, std::atomic<float>* levels) noexcept
 {
+    // Each band reads the loudest of its bins, not their sum, so that its width does not
+    // change its level. A NaN power never becomes the loudest.
+    kernels->bandPeaks (interleaved (spectrum[0]), interleaved (spectrum[1]), binPowers, bandStart, bandEnd, bandPeaks);
+
     for (int k = 0; k < numBands; ++k)
     {
-        // The loudest bin, not the sum, so that a band's width does not change its level.
-        // A NaN power fails the comparison and never becomes the maximum.
-        float m = 0.0f;
+        const float v = bandPeaks[k] * fullScalePower;
+        bandValues[k] = v < levelFloor ? levelFloor : v;
+    }
 
-        for (int b = bandStart[k]; b < bandEnd[k]; ++b)
-        {
-            const Complex l = spectrum[0][b];
-            const Complex r = spectrum[1][b];
-            const float p = 0.5f * (binPower (l) + binPower (r));
-            if (p > m)
-                m = p;
-        }
+    kernels->log10Run (bandValues, bandLogs, numBands);
 
-        float v = m * fullScalePower;
-
-        if (v < levelFloor)
-            v = levelFloor;
-
-        const float level = (10.0f * std::log10 (v) + displayRangeDb) / displayRangeDb;
+    for (int k = 0; k < numBands; ++k)
+    {
+        const float level = (10.0f * bandLogs[k] + displayRangeDb) / displayRangeDb;
         levels[k].store (std::clamp (level, 0.0f, 1.0f), std::memory_order_relaxed);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EngineDimensions.h"
+#include "engine/LiveKernels.h"
 
 #include <atomic>
 #include <cstdint>
@@ -22,8 +23,9 @@ class DisplayLevels
 public:
     static_assert (std::atomic<float>::is_always_lock_free, "levels must be lock-free");
 
-    /** Builds the band table; every level starts at 0. */
-    DisplayLevels() noexcept;
+    /** Builds the band table; every level starts at 0. The bins are scanned at `level`, or
+        the widest this CPU supports below it. */
+    explicit DisplayLevels (SimdLevel level = widestSimdLevel()) noexcept;
 
     DisplayLevels (const DisplayLevels&) = delete;
     DisplayLevels& operator= (const DisplayLevels&) = delete;
@@ -57,7 +59,14 @@ private:
 
     std::atomic<float> liveLevels[numBands];
     std::atomic<float> heldLevels[numBands];
+    const LiveKernels* kernels;
     std::int32_t bandStart[numBands] {};
     std::int32_t bandEnd[numBands] {};
+
+    // Work space of computeLevels.
+    alignas (64) float binPowers[numBins] {};
+    float bandPeaks[numBands] {};
+    float bandValues[numBands] {};
+    float bandLogs[numBands] {};
 };
 } // namespace zadazor

@@ -23,6 +23,17 @@ using Complex = std::complex<float>;
 using HalfSpectrum = Complex[numBins];
 using StereoSpectrum = Complex[numChannels][numBins];
 
+/** The (re, im) floats of consecutive bins, the form the vector kernels take them in. */
+inline float* interleaved (Complex* bins) noexcept
+{
+    return reinterpret_cast<float*> (bins);
+}
+
+inline const float* interleaved (const Complex* bins) noexcept
+{
+    return reinterpret_cast<const float*> (bins);
+}
+
 /** Power of one bin, re^2 + im^2 in single precision. */
 inline float binPower (Complex v) noexcept
 {

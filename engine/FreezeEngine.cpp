@@ -10,12 +10,17 @@ namespace
 /** Time constants of the smoothers, in seconds. */
 constexpr float mixTimeConstant = 0.018f;
 constexpr float shiftAndBlurTimeConstant = 0.045f;
-
-Complex centred (Complex v, int k)
-{
-    return (k & 1) != 0 ? Complex { -v.real(), -v.imag() } : v;
-}
 } // namespace
+
+FreezeEngine::FreezeEngine (SimdLevel level) noexcept
+    : levels (level),
+      stream (level),
+      transform (level),
+      kernels (&liveKernels (level)),
+      held (level),
+      blur (level)
+{
+}
 
 void FreezeEngine::reset (double sampleRate, const EngineParameters& parameters) noexcept
 {
@@ -29,6 +34,9 @@ void FreezeEngine::reset (double sampleRate, const EngineParameters& parameters)
     crossfade.prepare (rate);
 
     stream.clear();
+
+    // The first hop moves the live spectrum to the previous one.
+    std::fill (&liveSpectrum[0][0], &liveSpectrum[0][0] + numChannels * numBins, Complex {});
     std::fill (&previousSpectrum[0][0], &previousSpectrum[0][0] + numChannels * numBins, Complex {});
 
     freezeOn = false;
@@ -61,12 +69,15 @@ void FreezeEngine::processBlock (float* left, float* right, int numSamples, cons
     blurSmoother.setTarget (parameters.blur);
     mixSmoother.setTarget (parameters.mix);
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int done = 0; done < numSamples;)
     {
-        const float mix = mixSmoother.next();
+        const int run = std::min (numSamples - done, stream.samplesUntilHop());
+        mixSmoother.fill (mixPerSample, run);
 
-        if (stream.exchange (left[i], right[i], mix))
+        if (stream.exchange (left + done, right + done, mixPerSample, run))
             processHop();
+
+        done += run;
     }
 }
 
@@ -86,8 +97,6 @@ void FreezeEngine::processHop() noexcept
         justCaptured = true;
     }
 
-    std::copy (&liveSpectrum[0][0], &liveSpectrum[0][0] + numChannels * numBins, &previousSpectrum[0][0]);
-
     const float shift = shiftSmoother.next();
     const float blurAmount = blurSmoother.next();
 
@@ -95,7 +104,7 @@ void FreezeEngine::processHop() noexcept
 
     if (crossfade.heldAmount() > 0.0f)
     {
-        held.resynthesiseHeld (std::exp2 (shift / 12.0f), justCaptured, blurAmount, blur);
+        held.resynthesiseHeld (std::exp2 (shift / 12.0f), justCaptured, blurAmount);
         levels.computeHeldLevels (held.spectrum());
     }
 
@@ -114,10 +123,8 @@ void FreezeEngine::analyse (int channel) noexcept
     stream.windowedFrame (channel, transform.hannWindow(), transform.buffer());
     transform.fftInPlace (false);
 
-    const Complex* const bins = transform.buffer();
-
-    for (int k = 0; k < numBins; ++k)
-        liveSpectrum[channel][k] = centred (bins[k], k);
+    // The spectrum this replaces is the previous hop's, which a capture in this hop reads.
+    kernels->centre (interleaved (transform.buffer()), interleaved (liveSpectrum[channel]), interleaved (previousSpectrum[channel]));
 }
 
 EngineStatus FreezeEngine::statusAfterHop() const noexcept
@@ -139,32 +146,7 @@ void FreezeEngine::resynthesise (int channel, float heldWeight, bool liveSounds,
     if (liveSounds)
         blur.blurOrCopy (live, bins, 0, numBins, blurAmount);
 
-    const float w = heldWeight;
-    const HalfSpectrum& heldBins = held.spectrum()[channel];
-
-    for (int k = 0; k < numBins; ++k)
-    {
-        Complex v { 0.0f, 0.0f };
-
-        if (liveSounds)
-            v = { bins[k].real() * (1.0f - w), bins[k].imag() * (1.0f - w) };
-
-        if (heldSounds)
-        {
-            const Complex h = heldBins[k];
-            v = { v.real() + w * h.real(), v.imag() + w * h.imag() };
-        }
-
-        bins[k] = centred (v, k);
-    }
-
-    // Rebuild the full spectrum of a real frame from its half spectrum.
-    bins[0].imag (0.0f);
-    bins[nyquistBin].imag (0.0f);
-
-    for (int k = 1; k < nyquistBin; ++k)
-        bins[frameSize - k] = { bins[k].real(), -bins[k].imag() };
-
+    kernels->synthesise (interleaved (bins), interleaved (held.spectrum()[channel]), heldWeight, liveSounds, heldSounds);
     transform.fftInPlace (true);
     stream.overlapAdd (channel, transform.hannWindow(), bins);
 }

@@ -4,6 +4,7 @@
 #include "engine/DisplayLevels.h"
 #include "engine/EngineDimensions.h"
 #include "engine/HeldFrame.h"
+#include "engine/LiveKernels.h"
 #include "engine/OnePoleSmoother.h"
 #include "engine/SpectralBlur.h"
 #include "engine/StreamRings.h"
@@ -59,8 +60,10 @@ class FreezeEngine
 public:
     static_assert (std::atomic<EngineStatus>::is_always_lock_free, "status must be lock-free");
 
-    /** Builds the tables; the smoothers stand still until the first reset. */
-    FreezeEngine() noexcept = default;
+    /** Builds the tables; the smoothers stand still until the first reset. The vector
+        kernels run at `level` or the widest the CPU supports below it; every level gives
+        the same bits. */
+    explicit FreezeEngine (SimdLevel level = widestSimdLevel()) noexcept;
 
     FreezeEngine (const FreezeEngine&) = delete;
     FreezeEngine& operator= (const FreezeEngine&) = delete;
@@ -82,6 +85,9 @@ public:
     /** The live and held levels for the editor. */
     const DisplayLevels& displayLevels() const noexcept { return levels; }
 
+    /** The vector width the engine's kernels run at. */
+    SimdLevel simdLevel() const noexcept { return transform.simdLevel(); }
+
     /** The held frame, for inspection; nothing outside the engine needs to change it. */
     const HeldFrame& heldFrame() const noexcept { return held; }
 
@@ -96,8 +102,9 @@ private:
 
     StreamRings stream;
     Transform transform;
-    StereoSpectrum liveSpectrum {};
-    StereoSpectrum previousSpectrum {};
+    const LiveKernels* kernels;
+    alignas (64) StereoSpectrum liveSpectrum {};
+    alignas (64) StereoSpectrum previousSpectrum {};
     HeldFrame held;
     SpectralBlur blur;
     Crossfade crossfade;
@@ -108,5 +115,8 @@ private:
     OnePoleSmoother mixSmoother;
     OnePoleSmoother shiftSmoother;
     OnePoleSmoother blurSmoother;
+
+    /** The mix of each sample up to the next hop. */
+    float mixPerSample[hopSize] {};
 };
 } // namespace zadazor

@@ -1,11 +1,10 @@
 #include "engine/HeldFrame.h"
 
 #include "engine/PhaseWrap.h"
-#include "engine/SinCos.h"
-#include "engine/SpectralBlur.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace zadazor
 {
@@ -25,8 +24,13 @@ constexpr float stepJitter = 0.11f;
 /** Seeds of the two jitter sequences; fixed so a capture is reproducible. */
 constexpr std::uint32_t phaseSeed = 241;
 constexpr std::uint32_t stepSeed = 9931;
-
 } // namespace
+
+HeldFrame::HeldFrame (SimdLevel level) noexcept
+    : kernels (binKernels (usableSimdLevel (level))),
+      capturedBlur { SpectralBlur (level), SpectralBlur (level) }
+{
+}
 
 float HeldFrame::jitterHash (std::uint32_t x) noexcept
 {
@@ -41,6 +45,11 @@ float HeldFrame::jitterHash (std::uint32_t x) noexcept
 void HeldFrame::captureFrame (const StereoSpectrum& live, const StereoSpectrum& previous) noexcept
 {
     std::copy (&live[0][0], &live[0][0] + numChannels * numBins, &capturedSpectrum[0][0]);
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        capturedBlur[ch].fillPowerPrefix (capturedSpectrum[ch]);
+
+    blurredCurrent = false;
 
     for (int k = 0; k < numBins; ++k)
         capturePower[k] = binPower (capturedSpectrum[1][k]) + binPower (capturedSpectrum[0][k]);
@@ -83,57 +92,42 @@ void HeldFrame::captureFrame (const StereoSpectrum& live, const StereoSpectrum& 
     }
 }
 
-void HeldFrame::resynthesiseHeld (float ratio, bool justCaptured, float blurAmount, SpectralBlur& blur) noexcept
+void HeldFrame::blurCaptured (float amount) noexcept
 {
-    // Phases advance by ratio times the measured step, which keeps them consistent with
-    // the transposition below; the wrap keeps them bounded however long we hold.
-    if (! justCaptured)
-        advancePhases (heldPhase, heldPhaseStep, ratio, numBins);
+    std::uint32_t amountBits;
+    std::memcpy (&amountBits, &amount, sizeof amountBits);
 
-    cosSin (heldPhase, heldRotor, numBins);
-
-    // Transposition spreads or squeezes the bins; this gain keeps the power constant.
-    const float gain = 1.0f / std::sqrt (ratio);
+    if (blurredCurrent && amountBits == blurredAmountBits)
+        return;
 
     for (int ch = 0; ch < numChannels; ++ch)
     {
-        heldSource[0] = { 0.0f, 0.0f };
-        heldSource[nyquistBin] = { 0.0f, 0.0f };
-
-        blur.blurOrCopy (capturedSpectrum[ch], heldSource, 1, nyquistBin, blurAmount);
-
-        for (int k = 1; k < nyquistBin; ++k)
-        {
-            const Complex v = heldSource[k];
-            const Complex rot = heldRotor[k];
-            heldSource[k] = { v.real() * rot.real() - v.imag() * rot.imag(),
-                              v.real() * rot.imag() + v.imag() * rot.real() };
-        }
-
-        Complex* const target = heldSpectrum[ch];
-        target[0] = { 0.0f, 0.0f };
-        target[nyquistBin] = { 0.0f, 0.0f };
-
-        for (int k = 1; k < nyquistBin; ++k)
-        {
-            // Source positions at or beyond the Nyquist bin read nothing; testing s rather
-            // than its integer part also keeps a non-finite position from being converted.
-            const float s = static_cast<float> (k) / ratio;
-
-            if (! (s < static_cast<float> (nyquistBin)))
-            {
-                target[k] = { 0.0f, 0.0f };
-                continue;
-            }
-
-            const int i = static_cast<int> (s);
-
-            const float f = s - static_cast<float> (i);
-            const Complex lower = heldSource[i];
-            const Complex upper = heldSource[i + 1];
-            target[k] = { ((upper.real() - lower.real()) * f + lower.real()) * gain,
-                          ((upper.imag() - lower.imag()) * f + lower.imag()) * gain };
-        }
+        if (amount < SpectralBlur::threshold)
+            std::copy (capturedSpectrum[ch] + 1, capturedSpectrum[ch] + nyquistBin, blurredCapture[ch] + 1);
+        else
+            capturedBlur[ch].blurBins (capturedSpectrum[ch], blurredCapture[ch], 1, nyquistBin, amount);
     }
+
+    blurredAmountBits = amountBits;
+    blurredCurrent = true;
+}
+
+void HeldFrame::resynthesiseHeld (float ratio, bool justCaptured, float blurAmount) noexcept
+{
+    // Phases advance by ratio times the measured step, which keeps them consistent with
+    // the transposition; the wrap keeps them bounded however long we hold.
+    if (! justCaptured)
+        kernels.advancePhases (heldPhase, heldPhaseStep, ratio, numBins);
+
+    kernels.cosSin (heldPhase, heldRotor, numBins);
+    blurCaptured (blurAmount);
+
+    // Transposition spreads or squeezes the bins; this gain keeps the power constant.
+    const float gain = 1.0f / std::sqrt (ratio);
+    const BinKernels& transposing = ratio >= lowestVectorRatio ? kernels : binKernelsPlain;
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        transposing.rotateAndTranspose (blurredCapture[ch], heldRotor, heldSourceRe, heldSourceIm, heldSpectrum[ch],
+                                        ratio, gain);
 }
 } // namespace zadazor

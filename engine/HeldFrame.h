@@ -1,13 +1,14 @@
 #pragma once
 
+#include "engine/BinKernels.h"
 #include "engine/EngineDimensions.h"
+#include "engine/SpectralBlur.h"
+#include "engine/simd/SimdLevel.h"
 
 #include <cstdint>
 
 namespace zadazor
 {
-class SpectralBlur;
-
 /**
     The held frame: the stereo frame taken when a freeze is captured, each bin's measured
     phase advance per hop and running phase, and the held spectrum resynthesised from them
@@ -15,11 +16,17 @@ class SpectralBlur;
 
     Both channels share one phase per bin and the blur keeps each bin's phase, so the
     phase difference between the channels stays as captured: the stereo image holds.
+
+    The captured frame does not change while it is held, so its running power sums are taken
+    once per capture, and its blurred bins are kept for as long as the blur amount stays the
+    same; the results are those of blurring it afresh at every hop.
 */
 class HeldFrame
 {
 public:
-    HeldFrame() noexcept = default;
+    /** The per-bin work runs at `level`, or the widest level this CPU supports below it;
+        every level gives the same bits. */
+    explicit HeldFrame (SimdLevel level = widestSimdLevel()) noexcept;
 
     HeldFrame (const HeldFrame&) = delete;
     HeldFrame& operator= (const HeldFrame&) = delete;
@@ -35,7 +42,7 @@ public:
     /** Produces the held spectrum of this hop: advances every phase by `ratio` times its step
         (unless the frame was captured in this very hop), rotates the captured bins by it,
         blurs them by `blurAmount` and transposes them by `ratio` (0.5 .. 2). */
-    void resynthesiseHeld (float ratio, bool justCaptured, float blurAmount, SpectralBlur& blur) noexcept;
+    void resynthesiseHeld (float ratio, bool justCaptured, float blurAmount) noexcept;
 
     /** The held spectrum of the last resynthesis. */
     const StereoSpectrum& spectrum() const noexcept { return heldSpectrum; }
@@ -43,9 +50,9 @@ public:
     /** The frame taken at the last capture. */
     const StereoSpectrum& captured() const noexcept { return capturedSpectrum; }
 
-    /** Channel 1's captured bins after blur and rotation in the last resynthesis: the source
-        its transposition read from. */
-    const HalfSpectrum& lastSource() const noexcept { return heldSource; }
+    /** Bin k of channel 1's captured bins after blur and rotation in the last resynthesis: the
+        source its transposition read from. */
+    Complex lastSource (int k) const noexcept { return { heldSourceRe[k], heldSourceIm[k] }; }
 
     /** Running phase of each bin, radians in [-pi, pi]. */
     const float* phases() const noexcept { return heldPhase; }
@@ -57,9 +64,18 @@ public:
     const float* powers() const noexcept { return capturePower; }
 
 private:
+    /** Makes blurredCapture the captured bins blurred by `amount`, unless they already are. */
+    void blurCaptured (float amount) noexcept;
+
+    const BinKernels& kernels;
     StereoSpectrum capturedSpectrum {};
+    SpectralBlur capturedBlur[numChannels];
+    StereoSpectrum blurredCapture {};
+    std::uint32_t blurredAmountBits = 0;
+    bool blurredCurrent = false;
     StereoSpectrum heldSpectrum {};
-    HalfSpectrum heldSource {};
+    float heldSourceRe[rotatedBinsSize] {};
+    float heldSourceIm[rotatedBinsSize] {};
     float heldPhase[numBins] {};
     float heldPhaseStep[numBins] {};
     float capturePower[numBins] {};

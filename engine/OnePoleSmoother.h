@@ -29,6 +29,9 @@ public:
         return current;
     }
 
+    /** The next `count` values, as `count` calls of next() give them. */
+    void fill (float* values, int count) noexcept;
+
     float value() const noexcept { return current; }
 
 private:

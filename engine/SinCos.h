@@ -7,9 +7,6 @@ namespace zadazor
 /** (cos theta, sin theta) in single precision for a wrapped phase, |theta| <= pi: correctly
     rounded for every such float (checked against double precision for all of them). Plain
     double arithmetic throughout, so every platform and every vector lane gives the same bits,
-    which the C library's cosf and sinf do not promise. */
+    which the C library's cosf and sinf do not promise. Many at once: BinKernels::cosSin. */
 Complex cosSin (float theta) noexcept;
-
-/** rotors[k] = cosSin (thetas[k]) for k = 0 .. count - 1, several at a time. */
-void cosSin (const float* thetas, Complex* rotors, int count) noexcept;
 } // namespace zadazor

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "engine/BinKernels.h"
 #include "engine/EngineDimensions.h"
+#include "engine/simd/SimdLevel.h"
 
 namespace zadazor
 {
@@ -18,7 +20,12 @@ public:
     /** Blur amounts below this leave a spectrum untouched. */
     static constexpr float threshold = 0.0001f;
 
-    SpectralBlur() noexcept = default;
+    /** Below this power a bin's phase is meaningless, so it is not divided by. */
+    static constexpr float silentPower = 1e-24f;
+
+    /** Runs several bins at a time at `level`, or the widest level this CPU supports below it;
+        every level gives the same bits. */
+    explicit SpectralBlur (SimdLevel level = widestSimdLevel()) noexcept;
 
     SpectralBlur (const SpectralBlur&) = delete;
     SpectralBlur& operator= (const SpectralBlur&) = delete;
@@ -41,7 +48,11 @@ public:
     void blurOrCopy (const HalfSpectrum& spectrum, Complex* out, int first, int end, float amount) noexcept;
 
 private:
-    /** Element 0 is 0, element b + 1 the sum of the powers of bins 0 .. b. */
-    double powerPrefix[numBins + 1] {};
+    const BinKernels& kernels;
+
+    /** powerPrefix[0] is 0 and powerPrefix[b + 1] the sum of the powers of bins 0 .. b; the
+        padding around them repeats the first and the last sum. */
+    double paddedPowerPrefix[numBins + 1 + 2 * powerPrefixPadding] {};
+    double* const powerPrefix = paddedPowerPrefix + powerPrefixPadding;
 };
 } // namespace zadazor

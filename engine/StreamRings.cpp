@@ -22,6 +22,11 @@ void forEachRingRun (int start, Run&& run)
 }
 } // namespace
 
+StreamRings::StreamRings (SimdLevel level) noexcept
+    : kernels (&liveKernels (level))
+{
+}
+
 void StreamRings::clear() noexcept
 {
     for (auto& ring : inputRing)
@@ -34,23 +39,35 @@ void StreamRings::clear() noexcept
     filled = 0;
 }
 
+bool StreamRings::exchange (float* left, float* right, const float* mix, int count) noexcept
+{
+    // Samples up to the next hop never wrap around the rings.
+    kernels->exchangeRun (inputRing[0] + writePos, outputRing[0] + writePos, left, mix, maxInputMagnitude, count);
+    kernels->exchangeRun (inputRing[1] + writePos, outputRing[1] + writePos, right, mix, maxInputMagnitude, count);
+
+    writePos = (writePos + count) & ringMask;
+    filled = std::min (filled + count, static_cast<std::int32_t> (frameSize));
+
+    return (writePos & (hopSize - 1)) == 0;
+}
+
 void StreamRings::windowedFrame (int channel, const float* window, Complex* frame) const noexcept
 {
-    forEachRingRun (writePos, [this, channel, window, frame] (int ringStart, int frameStart, int count)
+    float* const values = interleaved (frame);
+
+    forEachRingRun (writePos, [this, channel, window, values] (int ringStart, int frameStart, int count)
     {
-        const float* const ring = inputRing[channel] + ringStart;
-        for (int i = 0; i < count; ++i)
-            frame[frameStart + i] = { ring[i] * window[frameStart + i], 0.0f };
+        kernels->windowRun (inputRing[channel] + ringStart, window + frameStart, values + 2 * frameStart, count);
     });
 }
 
 void StreamRings::overlapAdd (int channel, const float* window, const Complex* frame) noexcept
 {
-    forEachRingRun (writePos, [this, channel, window, frame] (int ringStart, int frameStart, int count)
+    const float* const values = interleaved (frame);
+
+    forEachRingRun (writePos, [this, channel, window, values] (int ringStart, int frameStart, int count)
     {
-        float* const ring = outputRing[channel] + ringStart;
-        for (int i = 0; i < count; ++i)
-            ring[i] += (window[frameStart + i] * frame[frameStart + i].real()) * synthesisScale;
+        kernels->overlapAddRun (outputRing[channel] + ringStart, window + frameStart, values + 2 * frameStart, synthesisScale, count);
     });
 }
 } // namespace zadazor

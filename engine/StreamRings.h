@@ -1,9 +1,8 @@
 #pragma once
 
 #include "engine/EngineDimensions.h"
+#include "engine/LiveKernels.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 namespace zadazor
@@ -16,7 +15,7 @@ namespace zadazor
     Both the dry and the wet sample leave the rings exactly one frame after the input
     arrived, which keeps the two paths aligned at the latency the host is told.
 
-    A sample enters the input ring as admitted(): one that is not a finite number is taken as
+    A sample enters the input ring admitted: one that is not a finite number is taken as
     silence and a huge one is held at maxInputMagnitude, so no value the analysis, the held
     frame or the dry path derives from the ring can overflow or turn non-finite.
 */
@@ -28,16 +27,8 @@ public:
         frame would sound for as long as the hold; larger samples are held at this bound. */
     static constexpr float maxInputMagnitude = 1048576.0f;
 
-    /** A sample as the engine takes it in, for both the analysis and the dry path. */
-    static float admitted (float sample) noexcept
-    {
-        if (! std::isfinite (sample))
-            return 0.0f;
-
-        return std::clamp (sample, -maxInputMagnitude, maxInputMagnitude);
-    }
-
-    StreamRings() noexcept = default;
+    /** The loops run at `level`, or the widest this CPU supports below it. */
+    explicit StreamRings (SimdLevel level = widestSimdLevel()) noexcept;
 
     StreamRings (const StreamRings&) = delete;
     StreamRings& operator= (const StreamRings&) = delete;
@@ -45,22 +36,14 @@ public:
     /** Empties both rings and starts counting samples again from slot 0. */
     void clear() noexcept;
 
-    /** Takes one stereo sample in place: stores the input, replaces it with the dry sample of
-        one frame ago mixed toward the wet one by `mix`, and clears the output slot it read.
-        Returns true when a hop is due, at every hopSize-th sample since the last clear. */
-    bool exchange (float& left, float& right, float mix) noexcept
-    {
-        const int p = writePos;
-        exchangeSlot (0, p, left, mix);
-        exchangeSlot (1, p, right, mix);
+    /** Samples until the next hop falls due, 1 .. hopSize. */
+    int samplesUntilHop() const noexcept { return hopSize - (writePos & (hopSize - 1)); }
 
-        writePos = (writePos + 1) & ringMask;
-
-        if (filled < frameSize)
-            ++filled;
-
-        return (writePos & (hopSize - 1)) == 0;
-    }
+    /** Takes `count` stereo samples in place, at most samplesUntilHop(): stores each input
+        sample as admitted, replaces it with the dry sample of one frame ago mixed toward the
+        wet one by its own mix value, and clears the output slot it read. Returns true when
+        a hop is due after them, at every hopSize-th sample since the last clear. */
+    bool exchange (float* left, float* right, const float* mix, int count) noexcept;
 
     /** Writes the last frameSize input samples of a channel, oldest first and multiplied by
         the window, to frame as real values. */
@@ -83,17 +66,9 @@ public:
 private:
     static constexpr int ringMask = frameSize - 1;
 
-    void exchangeSlot (int channel, int slot, float& sample, float mix) noexcept
-    {
-        const float dry = inputRing[channel][slot];
-        const float wet = outputRing[channel][slot];
-        inputRing[channel][slot] = admitted (sample);
-        outputRing[channel][slot] = 0.0f;
-        sample = dry + (wet - dry) * mix;
-    }
-
-    float inputRing[numChannels][frameSize] {};
-    float outputRing[numChannels][frameSize] {};
+    const LiveKernels* kernels;
+    alignas (64) float inputRing[numChannels][frameSize] {};
+    alignas (64) float outputRing[numChannels][frameSize] {};
     std::int32_t writePos = 0;
     std::int32_t filled = 0;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EngineDimensions.h"
+#include "engine/simd/SimdLevel.h"
 
 #include <cstdint>
 
@@ -12,15 +13,16 @@ namespace zadazor
     apply to its frames.
 
     The tables are built once at construction. The butterflies run on split real and
-    imaginary arrays, several abreast and two stages at a time, yet every butterfly performs
-    exactly the operations of the plain stage-by-stage order, so the results are the same
-    bits as the textbook transform.
+    imaginary arrays, as many abreast as the CPU's vectors hold and two stages at a time, yet
+    every butterfly performs exactly the operations of the plain stage-by-stage order, so
+    the results are the same bits as the textbook transform at every vector width.
 */
 class Transform
 {
 public:
-    /** Builds the window, the bit-reversal permutation and the twiddle factors. */
-    Transform() noexcept;
+    /** Builds the window, the bit-reversal permutation and the twiddle factors; the
+        butterflies run at `level`, or the widest level this CPU supports below it. */
+    explicit Transform (SimdLevel level = widestSimdLevel()) noexcept;
 
     Transform (const Transform&) = delete;
     Transform& operator= (const Transform&) = delete;
@@ -28,6 +30,9 @@ public:
     /** Transforms buffer() in place; the inverse uses the conjugate twiddles and is
         unscaled too. */
     void fftInPlace (bool inverse) noexcept;
+
+    /** The vector width the butterflies run at. */
+    SimdLevel simdLevel() const noexcept { return level; }
 
     /** The frameSize complex values the next fftInPlace works on. */
     Complex* buffer() noexcept { return fftBuffer; }
@@ -43,17 +48,18 @@ public:
     const Complex* twiddleFactors() const noexcept { return twiddles; }
 
 private:
-    float window[frameSize] {};
+    SimdLevel level;
+    alignas (64) float window[frameSize] {};
     std::int32_t bitReverse[frameSize] {};
     Complex twiddles[frameSize / 2] {};
-    Complex fftBuffer[frameSize] {};
+    alignas (64) Complex fftBuffer[frameSize] {};
 
     // The split form of fftBuffer while the butterflies run, and the twiddles of the stage
     // whose butterflies span h values stored contiguously from index h. Both are derived
     // from fftBuffer and twiddles and change no value.
-    alignas (16) float fftRe[frameSize] {};
-    alignas (16) float fftIm[frameSize] {};
-    alignas (16) float stageTwiddleRe[frameSize] {};
-    alignas (16) float stageTwiddleIm[frameSize] {};
+    alignas (64) float fftRe[frameSize] {};
+    alignas (64) float fftIm[frameSize] {};
+    alignas (64) float stageTwiddleRe[frameSize] {};
+    alignas (64) float stageTwiddleIm[frameSize] {};
 };
 } // namespace zadazor

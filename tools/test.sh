@@ -13,7 +13,8 @@ tools/build.sh build
 ctest --test-dir build --output-on-failure --timeout 900
 
 # The editor tests again with AddressSanitizer and ThreadSanitizer, above all the editor opening and
-# closing while audio streams. Those trees build only the editor tests, to keep CI's time down.
+# closing while audio streams, and the engine tests with AddressSanitizer, where every vector kernel
+# runs at every width the CPU has. Those trees build only these tests, to keep CI's time down.
 # GCC 12's ThreadSanitizer cannot place its shadow memory when the kernel randomises addresses with
 # more than 28 bits, so the tests run without address randomisation where that is allowed.
 fixed_addresses=(setarch "$(uname -m)" -R)
@@ -23,8 +24,13 @@ for sanitizer in address thread; do
     dir="build-${sanitizer:0:1}san"
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZADAZOR_SANITIZER="$sanitizer" \
         -DZADAZOR_BUILD_BENCH=OFF > /dev/null
-    cmake --build "$dir" --parallel "$(nproc)" --target zadazor-editor-tests
+    targets=(zadazor-editor-tests)
+    [[ $sanitizer == address ]] && targets+=(zadazor-engine-tests)
+    cmake --build "$dir" --parallel "$(nproc)" --target "${targets[@]}"
     "${fixed_addresses[@]}" "$dir/tests/editor/zadazor-editor-tests" --gtest_brief=1
+    if [[ $sanitizer == address ]]; then
+        "$dir/tests/engine/zadazor-engine-tests" --gtest_brief=1
+    fi
 done
 
 tools/fuzz.sh 60

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #if defined(__SSE__) || defined(_M_X64) || defined(_M_AMD64)
@@ -46,6 +48,34 @@ private:
 };
 
 using Params = EngineParameters;
+
+/** Runs its tests at every vector width (the SimdLevel alone, or first in a tuple), skipping
+    the widths this CPU cannot execute. */
+template <typename Param = SimdLevel>
+class AtEveryWidth : public ::testing::TestWithParam<Param>
+{
+protected:
+    SimdLevel level() const { return levelOf (this->GetParam()); }
+
+    void SetUp() override
+    {
+        if (usableSimdLevel (level()) != level())
+            GTEST_SKIP() << simdLevelName (level()) << " is not available on this CPU";
+    }
+
+private:
+    static SimdLevel levelOf (SimdLevel level) { return level; }
+
+    template <typename... Rest>
+    static SimdLevel levelOf (const std::tuple<SimdLevel, Rest...>& param) { return std::get<0> (param); }
+};
+
+inline const auto everySimdLevel = ::testing::Values (SimdLevel::plain, SimdLevel::sse2, SimdLevel::avx2, SimdLevel::avx512);
+
+inline std::string simdLevelTestName (const ::testing::TestParamInfo<SimdLevel>& test)
+{
+    return simdLevelName (test.param);
+}
 
 /** The engine is large (a few hundred kB), so tests keep it on the heap. */
 inline std::unique_ptr<FreezeEngine> makeEngine (double sampleRate = 48000.0, Params initial = {})

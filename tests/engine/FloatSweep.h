@@ -1,11 +1,17 @@
 #pragma once
 
-/** Every float of a range, a batch at a time, and distances in ulps: for the tests of the
-    engine's own maths functions. */
+/** Every float of a range, a batch at a time, distances in ulps, and the vector widths whose
+    kernels are checked against the scalar definitions: for the tests of the engine's own maths
+    functions. */
+
+#include "engine/simd/SimdLevel.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -57,5 +63,37 @@ inline double ulpsFrom (float a, double reference)
     std::memcpy (&ulp, &ulpBits, sizeof ulp);
 
     return std::fabs (static_cast<double> (a) - reference) / ulp;
+}
+
+/** The vector widths this CPU runs; the plain width is the scalar definition itself. */
+inline std::vector<zadazor::SimdLevel> vectorLevelsOfThisCpu()
+{
+    std::vector<zadazor::SimdLevel> levels;
+
+    for (const auto level : { zadazor::SimdLevel::sse2, zadazor::SimdLevel::avx2, zadazor::SimdLevel::avx512 })
+        if (zadazor::usableSimdLevel (level) == level)
+            levels.push_back (level);
+
+    return levels;
+}
+
+inline std::uint64_t countDifferentBits (const float* a, const float* b, int count)
+{
+    std::uint64_t differ = 0;
+
+    for (int i = 0; i < count; ++i)
+        differ += bitsOf (a[i]) != bitsOf (b[i]) ? 1u : 0u;
+
+    return differ;
+}
+
+/** Reports, and expects to be 0, the number of results of each width that differ. */
+inline void expectNoneDiffer (const std::vector<zadazor::SimdLevel>& levels, const std::vector<std::uint64_t>& differ)
+{
+    for (std::size_t l = 0; l < levels.size(); ++l)
+    {
+        std::printf ("  %s: %llu results differ\n", zadazor::simdLevelName (levels[l]), static_cast<unsigned long long> (differ[l]));
+        EXPECT_EQ (differ[l], 0u) << zadazor::simdLevelName (levels[l]);
+    }
 }
 } // namespace engine_test

@@ -1,10 +1,10 @@
 /** The held frame: capture (measured phase steps, jitter in noise-like regions, the hash)
-    and resynthesis (transposition reads, gain, phase advance and stereo image). */
+    and resynthesis (transposition reads, gain, phase advance, stereo image, blurred bins kept
+    between hops, and the same bits at every vector width). */
 
 #include "EngineTestSupport.h"
 
 #include "engine/HeldFrame.h"
-#include "engine/SpectralBlur.h"
 #include "engine/Transform.h"
 
 using namespace engine_test;
@@ -15,19 +15,20 @@ constexpr int bins = numBins;
 constexpr int nyquist = bins - 1;
 constexpr float maxStep = 804.24774f;
 
-/** A held frame with the blur its resynthesis uses, on the heap like the engine that holds
-    them, and the analyses the capture compares. */
+/** A held frame, on the heap like the engine that holds it, and the analyses the capture
+    compares. */
 struct Holding
 {
+    explicit Holding (SimdLevel level = widestSimdLevel()) : frame (level) {}
+
     HeldFrame frame;
-    SpectralBlur blur;
     StereoSpectrum live {};
     StereoSpectrum previous {};
 
     void capture() { frame.captureFrame (live, previous); }
     void resynthesise (float ratio, bool justCaptured, float blurAmount = 0.0f)
     {
-        frame.resynthesiseHeld (ratio, justCaptured, blurAmount, blur);
+        frame.resynthesiseHeld (ratio, justCaptured, blurAmount);
     }
 };
 
@@ -184,9 +185,9 @@ TEST (FreezeCapture, StepsStayBetweenZeroAndNyquist)
     }
 }
 /** A random live frame captured against a random previous one: random phases and steps. */
-std::unique_ptr<Holding> randomCapture (std::uint32_t seed)
+std::unique_ptr<Holding> randomCapture (std::uint32_t seed, SimdLevel level = widestSimdLevel())
 {
-    auto holding = std::make_unique<Holding>();
+    auto holding = std::make_unique<Holding> (level);
     std::mt19937 rng (seed);
     std::uniform_real_distribution<float> unit (-1.0f, 1.0f);
     for (auto* spectrum : { &holding->live, &holding->previous })
@@ -235,14 +236,14 @@ TEST_P (Transposition, TargetBinsReadTheScaledSourcePosition)
     holding->resynthesise (c.ratio, false);
 
     // The last source is channel 1's rotated bins.
-    const auto* source = holding->frame.lastSource();
-    const auto* target = holding->frame.spectrum()[1];
+    const auto& frame = holding->frame;
+    const auto* target = frame.spectrum()[1];
 
     for (const auto& read : c.reads)
     {
         const auto i = static_cast<int> (read.sourcePosition);
         const auto f = static_cast<float> (read.sourcePosition - i);
-        const Complex expected = (source[i] + (source[i + 1] - source[i]) * f) * c.gain;
+        const Complex expected = (frame.lastSource (i) + (frame.lastSource (i + 1) - frame.lastSource (i)) * f) * c.gain;
         EXPECT_LT (std::abs (target[read.target] - expected), 1e-5f) << "target bin " << read.target;
     }
 
@@ -270,7 +271,7 @@ TEST (HeldResynthesis, UnisonPassesTheRotatedSourceThroughExactly)
     const auto& held = holding->frame;
 
     for (int k = 1; k < nyquist; ++k)
-        ASSERT_EQ (held.spectrum()[1][k], held.lastSource()[k]) << "bin " << k;
+        ASSERT_EQ (held.spectrum()[1][k], held.lastSource (k)) << "bin " << k;
 }
 
 TEST (HeldResynthesis, CaptureHopWithZeroPhasesPlaysTheCapturedFrame)
@@ -337,4 +338,82 @@ TEST_P (HeldShift, MovesTheCapturedPeak)
 INSTANTIATE_TEST_SUITE_P (Shifts, HeldShift,
                           ::testing::Values (std::pair { 0.0f, 100 }, std::pair { 12.0f, 200 },
                                              std::pair { -12.0f, 50 }, std::pair { 7.0f, 150 }));
+
+/** The same held spectrum, bit for bit, both channels. */
+::testing::AssertionResult sameSpectrum (const StereoSpectrum& a, const StereoSpectrum& b)
+{
+    for (int ch = 0; ch < numChannels; ++ch)
+        for (int k = 0; k < bins; ++k)
+            if (! sameValue (a[ch][k].real(), b[ch][k].real()) || ! sameValue (a[ch][k].imag(), b[ch][k].imag()))
+                return ::testing::AssertionFailure() << "channel " << ch << ", bin " << k << ": " << a[ch][k] << " vs " << b[ch][k];
+
+    return ::testing::AssertionSuccess();
+}
+
+TEST (HeldResynthesis, BlurredBinsFollowTheAmountAndTheCapture)
+{
+    // Phases advance the same whatever the blur, so a frame whose amount changed, or that was
+    // captured again, must sound exactly like one that only ever knew the new amount and frame.
+    const auto changing = randomCapture (47);
+    changing->resynthesise (1.5f, true, 0.3f);
+    changing->resynthesise (1.5f, false, 0.3f);
+    changing->resynthesise (1.5f, false, 0.8f);
+
+    const auto steady = randomCapture (47);
+    steady->resynthesise (1.5f, true, 0.8f);
+    steady->resynthesise (1.5f, false, 0.8f);
+    steady->resynthesise (1.5f, false, 0.8f);
+    EXPECT_TRUE (sameSpectrum (changing->frame.spectrum(), steady->frame.spectrum()));
+
+    const auto other = randomCapture (48);
+    std::memcpy (changing->live, other->live, sizeof other->live);
+    std::memcpy (changing->previous, other->previous, sizeof other->previous);
+    changing->capture();
+    changing->resynthesise (1.5f, true, 0.8f);
+    other->resynthesise (1.5f, true, 0.8f);
+    EXPECT_TRUE (sameSpectrum (changing->frame.spectrum(), other->frame.spectrum()));
+}
+
+class HeldResynthesisKernel : public AtEveryWidth<>
+{
+};
+
+TEST_P (HeldResynthesisKernel, GivesThePlainBitsAtEveryRatioAndBlur)
+{
+    // Silent and barely audible bins take the blur's other branch.
+    const auto plain = randomCapture (46, SimdLevel::plain);
+    const auto wide = randomCapture (46, level());
+
+    for (auto* holding : { plain.get(), wide.get() })
+    {
+        for (const int k : { 40, 41, 700 })
+            holding->live[0][k] = holding->live[1][k] = {};
+        holding->live[1][42] = { 1e-13f, -1e-13f };
+        holding->capture();
+    }
+
+    // Just above 0.5 a vector's source bins spread the widest; below it (outside the shift
+    // range) the transposition is the plain one.
+    const std::pair<float, float> hops[] = { { 1.0f, 0.0f }, { 2.0f, 0.5f }, { 0.5f, 0.5f }, { 0.50000006f, 0.5f },
+                                             { 0.99f, 1.0f }, { 1.4983071f, 0.0001f }, { 0.70710677f, 0.00009f },
+                                             { 1.25f, 0.37f }, { 0.3f, 0.37f } };
+    bool justCaptured = true;
+
+    for (const auto& [ratio, blurAmount] : hops)
+    {
+        plain->resynthesise (ratio, justCaptured, blurAmount);
+        wide->resynthesise (ratio, justCaptured, blurAmount);
+        justCaptured = false;
+
+        ASSERT_TRUE (sameSpectrum (wide->frame.spectrum(), plain->frame.spectrum())) << "ratio " << ratio;
+
+        for (int k = 0; k < bins; ++k)
+        {
+            ASSERT_TRUE (sameValue (wide->frame.phases()[k], plain->frame.phases()[k])) << "bin " << k;
+            ASSERT_EQ (wide->frame.lastSource (k), plain->frame.lastSource (k)) << "bin " << k;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (EveryWidth, HeldResynthesisKernel, everySimdLevel, simdLevelTestName);
 } // namespace

@@ -2,12 +2,13 @@
 
 /** A second, deliberately plain implementation of the engine, written step by step in the
     order the algorithm is defined: swaps for the bit reversal, butterflies grouped by twiddle,
-    one bin at a time, no shared helpers with the engine but one: the cosine and sine of the
-    held phases, which the engine defines itself so that they come out the same on every
-    platform (its own tests check them against the C library). The engine restructures its
-    transform, blur and phase wrapping for speed; comparing the two bit for bit shows that no
-    optimisation changed a single result. It is slow and only for tests. */
+    one bin at a time, no shared helpers with the engine but two: the cosine and sine of the
+    held phases and the logarithm of the levels, which the engine defines itself so that they
+    come out the same on every platform (its own tests check them against the C library). The
+    engine restructures its transform, blur and phase wrapping for speed; comparing the two bit
+    for bit shows that no optimisation changed a single result. It is slow and only for tests. */
 
+#include "engine/Log10.h"
 #include "engine/SinCos.h"
 
 #include <algorithm>
@@ -296,7 +297,7 @@ struct Model
             float v = m * 3.814697265625e-6f;
             if (v < 1e-10f)
                 v = 1e-10f;
-            const float level = (10.0f * log10f (v) + 84.0f) / 84.0f;
+            const float level = (10.0f * zadazor::log10Of (v) + 84.0f) / 84.0f;
             out[k] = level < 0.0f ? 0.0f : (level > 1.0f ? 1.0f : level);
         }
     }

@@ -31,12 +31,19 @@ Stereo material (std::size_t n, std::uint32_t seed)
     return s;
 }
 
-TEST (LiteralModel, EngineMatchesItBitForBitThroughEveryState)
+/** The engine at every vector width it can run at on this CPU. */
+class LiteralModel : public AtEveryWidth<>
+{
+};
+
+TEST_P (LiteralModel, EngineMatchesItBitForBitThroughEveryState)
 {
     constexpr std::size_t length = 48000 * 6;
     const auto input = material (length, 2024);
 
-    auto engine = makeEngine (48000.0, { 0.35f, 0.24f, 0.0f, 0.0f });
+    auto engine = std::make_unique<FreezeEngine> (level());
+    ASSERT_EQ (engine->simdLevel(), level());
+    engine->reset (48000.0, { 0.35f, 0.24f, 0.0f, 0.0f });
     auto model = std::make_unique<literal_model::Model>();
     model->reset (48000.0, 0.0f, 0.24f, 0.35f);
 
@@ -102,4 +109,6 @@ TEST (LiteralModel, EngineMatchesItBitForBitThroughEveryState)
         ASSERT_TRUE (sameValue (held.phaseSteps()[k], model->phaseStep[k])) << k;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P (EveryWidth, LiteralModel, everySimdLevel, simdLevelTestName);
 } // namespace

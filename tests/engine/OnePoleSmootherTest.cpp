@@ -54,4 +54,38 @@ TEST (OnePoleSmoother, JumpsWithoutGlideAndStandsStillWithoutCoefficient)
     EXPECT_EQ (smoother.next(), -1.0f);
     EXPECT_EQ (smoother.next(), 0.0f);
 }
+
+// A run of values is the same as that many steps: through glides that stall a few ulps short
+// of their target, one that lands on it at once, a signed zero and a coefficient of 0.
+TEST (OnePoleSmoother, FillGivesTheValuesOfSuccessiveSteps)
+{
+    const struct
+    {
+        float start, target, coefficient;
+    } glides[] = { { 0.2f, 0.9f, 0.3f },  { 0.35f, 1.0f, 0.00115675f }, { 0.3f, -0.6f, 1.0f },
+                   { -0.0f, 0.0f, 0.5f }, { 0.4f, 0.7f, 0.0f } };
+
+    for (const auto& g : glides)
+    {
+        OnePoleSmoother stepped, filled;
+        for (auto* s : { &stepped, &filled })
+        {
+            s->setCoefficient (g.coefficient);
+            s->jumpTo (g.start);
+            s->setTarget (g.target);
+        }
+
+        // 16384 samples in runs of various lengths, long enough for every glide to settle.
+        for (int done = 0, run = 1; done < 16384; done += run, run = std::min (2 * run + 1, hopSize))
+        {
+            std::vector<float> values (static_cast<std::size_t> (run));
+            filled.fill (values.data(), run);
+
+            for (const float v : values)
+                ASSERT_TRUE (sameValue (v, stepped.next())) << g.start << " to " << g.target << " by " << g.coefficient;
+
+            ASSERT_TRUE (sameValue (filled.value(), stepped.value()));
+        }
+    }
+}
 } // namespace

@@ -1,6 +1,6 @@
-/** wrapPhase and advancePhases against the C library's remainder for every float whose
-    magnitude is at most 2048 (2,315,255,810 values, subnormals, both zeros and the
-    half-way cases +-pi among them).
+/** wrapPhase and the phase advance kernel of every vector width this CPU runs against the C
+    library's remainder for every float whose magnitude is at most 2048 (2,315,255,810 values,
+    subnormals, both zeros and the half-way cases +-pi among them).
 
     The phases that occur stay well inside: a held phase advances by ratio * step + phase with
     the ratio in [0.5, 2], the step in [0, 804.24774] and the phase in [-pi, pi], so from
@@ -10,35 +10,41 @@
 #include "EngineTestSupport.h"
 #include "FloatSweep.h"
 
+#include "engine/BinKernels.h"
 #include "engine/PhaseWrap.h"
 
 using namespace engine_test;
 
 namespace
 {
-TEST (PhaseWrapExhaustive, EqualsTheLibraryRemainderForEveryFloatInRange)
+TEST (PhaseWrapExhaustive, EqualsTheLibraryRemainderForEveryFloatInRangeAtEveryWidth)
 {
-    std::vector<float> phases (4096), steps (4096);
+    const auto levels = vectorLevelsOfThisCpu();
+    std::vector<float> expected (4096), phases (4096);
+    std::vector<std::uint64_t> batchDiffers (levels.size());
     std::uint64_t checked = 0, mismatches = 0, halfWay = 0;
 
     forEveryFloatUpTo (phaseWrapRange, [&] (const float* values, int count)
     {
-        // 1 * x + -0 is x for every x, -0 included, so the batch wraps exactly the values.
-        std::copy (values, values + count, steps.begin());
-        std::fill (phases.begin(), phases.begin() + count, -0.0f);
-        advancePhases (phases.data(), steps.data(), 1.0f, count);
-
         for (int i = 0; i < count; ++i)
         {
             const float x = values[i];
-            const float expected = std::remainder (x, twoPi);
             const auto k = static_cast<std::size_t> (i);
+            expected[k] = std::remainder (x, twoPi);
 
-            if (bitsOf (phases[k]) != bitsOf (expected) || bitsOf (wrapPhase (x)) != bitsOf (expected))
+            if (bitsOf (wrapPhase (x)) != bitsOf (expected[k]))
                 ++mismatches;
 
-            if (std::fabs (expected) == 3.1415927f)
+            if (std::fabs (expected[k]) == 3.1415927f)
                 ++halfWay;
+        }
+
+        // 1 * x + -0 is x for every x, -0 included, so the kernels wrap exactly the values.
+        for (std::size_t l = 0; l < levels.size(); ++l)
+        {
+            std::fill (phases.begin(), phases.begin() + count, -0.0f);
+            binKernels (levels[l]).advancePhases (phases.data(), values, 1.0f, count);
+            batchDiffers[l] += countDifferentBits (phases.data(), expected.data(), count);
         }
 
         checked += static_cast<std::uint64_t> (count);
@@ -51,5 +57,6 @@ TEST (PhaseWrapExhaustive, EqualsTheLibraryRemainderForEveryFloatInRange)
     EXPECT_EQ (checked, 2ull * (bitsOf (phaseWrapRange) + 1ull));
     EXPECT_EQ (mismatches, 0u);
     EXPECT_GT (halfWay, 0u);
+    expectNoneDiffer (levels, batchDiffers);
 }
 } // namespace

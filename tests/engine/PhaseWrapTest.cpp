@@ -1,9 +1,10 @@
 /** Phase wrapping against the C library's remainder: the half-way cases, the edges of the
-    exactly reduced range, non-finite phases, and the vector path against the scalar one.
+    exactly reduced range, non-finite phases, and the kernel of every vector width.
     Every float of the range itself is compared in the exhaustive tests. */
 
 #include "EngineTestSupport.h"
 
+#include "engine/BinKernels.h"
 #include "engine/PhaseWrap.h"
 
 #include <array>
@@ -42,10 +43,14 @@ TEST (PhaseWrap, MatchesTheLibraryRemainderAtTiesRangeEdgesAndBeyond)
     EXPECT_TRUE (std::isnan (wrapPhase (std::numeric_limits<float>::quiet_NaN())));
 }
 
-TEST (PhaseWrap, AdvancingManyPhasesEqualsAdvancingEachAlone)
+class PhaseAdvanceKernel : public AtEveryWidth<>
+{
+};
+
+TEST_P (PhaseAdvanceKernel, EqualsTheLibraryRemainderOfEachPhase)
 {
     // Random steps over the whole range at every ratio, with a few lanes out of range or NaN
-    // so that groups of four take the scalar path too.
+    // so that their vectors take the scalar path too.
     std::mt19937 rng (5);
     std::uniform_real_distribution<float> step (0.0f, 804.24774f), phase (-halfTurn, halfTurn), ratio (0.5f, 2.0f);
     std::array<float, numBins> steps {}, phases {};
@@ -63,10 +68,12 @@ TEST (PhaseWrap, AdvancingManyPhasesEqualsAdvancingEachAlone)
         const float r = ratio (rng);
 
         auto advanced = phases;
-        advancePhases (advanced.data(), steps.data(), r, numBins);
+        binKernels (level()).advancePhases (advanced.data(), steps.data(), r, numBins);
 
         for (std::size_t k = 0; k < phases.size(); ++k)
             ASSERT_TRUE (sameValue (advanced[k], std::remainder (r * steps[k] + phases[k], twoPi))) << k;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P (EveryWidth, PhaseAdvanceKernel, everySimdLevel, simdLevelTestName);
 } // namespace

@@ -1,10 +1,11 @@
-/** The engine's cosine and sine: exact values where they are known, the vector path against
-    the scalar one, and the distance to the C library's cosf and sinf. Every float of
+/** The engine's cosine and sine: exact values where they are known, the kernel of every vector
+    width against the scalar definition, and the distance to the C library's cosf and sinf. Every float of
     [-pi, pi] against a double-precision reference is in the exhaustive tests. */
 
 #include "EngineTestSupport.h"
 #include "FloatSweep.h"
 
+#include "engine/BinKernels.h"
 #include "engine/SinCos.h"
 
 #include <vector>
@@ -41,9 +42,10 @@ TEST (SinCos, KnownValuesAndSignsOfZero)
     }
 }
 
-TEST (SinCos, ManyAtOnceEqualsOneAtATimeAndStaysWithinAnUlpOfTheLibrary)
+/** Every 1009th float of [-pi, pi] (a little over two million), and pi itself, so that a
+    batch of them ends with a part of a vector. */
+std::vector<float> sampledPhases()
 {
-    // Every 1009th float of [-pi, pi] (a little over two million), in batches with a tail.
     std::vector<float> thetas;
 
     for (std::uint32_t bits = 0; bits <= bitsOf (halfTurn); bits += 1009)
@@ -55,21 +57,40 @@ TEST (SinCos, ManyAtOnceEqualsOneAtATimeAndStaysWithinAnUlpOfTheLibrary)
     }
 
     thetas.push_back (halfTurn);
-    std::vector<Complex> rotors (thetas.size());
-    cosSin (thetas.data(), rotors.data(), static_cast<int> (thetas.size()));
+    return thetas;
+}
 
+TEST (SinCos, StaysWithinAnUlpOfTheLibrary)
+{
     double worstCos = 0.0, worstSin = 0.0;
 
-    for (std::size_t i = 0; i < thetas.size(); ++i)
+    for (const float theta : sampledPhases())
     {
-        const Complex one = cosSin (thetas[i]);
-        ASSERT_TRUE (sameValue (rotors[i].real(), one.real()) && sameValue (rotors[i].imag(), one.imag())) << thetas[i];
-
-        worstCos = std::max (worstCos, ulpsFrom (one.real(), static_cast<double> (std::cos (thetas[i]))));
-        worstSin = std::max (worstSin, ulpsFrom (one.imag(), static_cast<double> (std::sin (thetas[i]))));
+        const Complex one = cosSin (theta);
+        worstCos = std::max (worstCos, ulpsFrom (one.real(), static_cast<double> (std::cos (theta))));
+        worstSin = std::max (worstSin, ulpsFrom (one.imag(), static_cast<double> (std::sin (theta))));
     }
 
     EXPECT_LE (worstCos, 1.0);
     EXPECT_LE (worstSin, 1.0);
 }
+
+class SinCosKernel : public AtEveryWidth<>
+{
+};
+
+TEST_P (SinCosKernel, ManyAtOnceEqualsOneAtATime)
+{
+    const auto thetas = sampledPhases();
+    std::vector<Complex> rotors (thetas.size());
+    binKernels (level()).cosSin (thetas.data(), rotors.data(), static_cast<int> (thetas.size()));
+
+    for (std::size_t i = 0; i < thetas.size(); ++i)
+    {
+        const Complex one = cosSin (thetas[i]);
+        ASSERT_TRUE (sameValue (rotors[i].real(), one.real()) && sameValue (rotors[i].imag(), one.imag())) << thetas[i];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (EveryWidth, SinCosKernel, everySimdLevel, simdLevelTestName);
 } // namespace

@@ -1,5 +1,5 @@
 /** Spectral blur: window means cut off at the band edges, fractional radii, the amount
-    threshold and bins without usable phase. */
+    threshold, bins without usable phase, and runs of bins at every vector width. */
 
 #include "EngineTestSupport.h"
 
@@ -14,6 +14,8 @@ constexpr int bins = numBins;
 /** One channel's half spectrum and the blur that reads it. */
 struct Blurring
 {
+    explicit Blurring (SimdLevel level = widestSimdLevel()) : blur (level) {}
+
     HalfSpectrum spectrum {};
     SpectralBlur blur;
 
@@ -26,9 +28,9 @@ float power (Complex v)
 }
 
 /** A spectrum of random magnitudes spanning 60 dB and random phases, its sums taken. */
-std::unique_ptr<Blurring> randomSpectrum (std::uint32_t seed)
+std::unique_ptr<Blurring> randomSpectrum (std::uint32_t seed, SimdLevel level = widestSimdLevel())
 {
-    auto blurring = std::make_unique<Blurring>();
+    auto blurring = std::make_unique<Blurring> (level);
     std::mt19937 rng (seed);
     std::uniform_real_distribution<float> db (-60.0f, 0.0f);
     std::uniform_real_distribution<float> phase (-3.14159f, 3.14159f);
@@ -119,14 +121,13 @@ TEST (SpectralBlur, BinWithoutUsablePhaseBecomesRealAndPositive)
     }
 }
 
-class BlurRuns : public ::testing::TestWithParam<float>
+class BlurKernel : public AtEveryWidth<>
 {
 };
 
-TEST_P (BlurRuns, MatchBinByBinBlurBitForBit)
+TEST_P (BlurKernel, RunsMatchBinByBinBlurBitForBit)
 {
-    const float amount = GetParam();
-    const auto blurring = randomSpectrum (23);
+    const auto blurring = randomSpectrum (23, level());
 
     // Silent, barely audible, negative-zero and enormous bins exercise every branch.
     auto& spectrum = blurring->spectrum;
@@ -137,24 +138,33 @@ TEST_P (BlurRuns, MatchBinByBinBlurBitForBit)
     spectrum[600] = { 3e18f, -1e18f };
     blurring->takeSums();
 
-    Complex blurred[bins];
-    blurring->blur.blurBins (spectrum, blurred, 0, bins, amount);
-
-    for (int k = 0; k < bins; ++k)
+    for (const float amount : { 0.0001f, 0.123f, 0.5f, 0.97f, 1.0f })
     {
-        const Complex expected = blurring->blur.blurBin (spectrum[k], k, amount);
-        ASSERT_TRUE (sameValue (blurred[k].real(), expected.real()) && sameValue (blurred[k].imag(), expected.imag()))
-            << "bin " << k << ": " << blurred[k] << " vs " << expected;
-    }
+        Complex blurred[bins];
+        blurring->blur.blurBins (spectrum, blurred, 0, bins, amount);
 
-    // A run that starts and ends mid-spectrum leaves the bins outside it alone.
-    Complex partial[bins] {};
-    blurring->blur.blurBins (spectrum, partial, 1, bins - 1, amount);
-    EXPECT_EQ (partial[0], Complex {});
-    EXPECT_EQ (partial[bins - 1], Complex {});
-    EXPECT_EQ (partial[1], blurred[1]);
-    EXPECT_EQ (partial[bins - 2], blurred[bins - 2]);
+        for (int k = 0; k < bins; ++k)
+        {
+            const Complex expected = blurring->blur.blurBin (spectrum[k], k, amount);
+            ASSERT_TRUE (sameValue (blurred[k].real(), expected.real()) && sameValue (blurred[k].imag(), expected.imag()))
+                << "amount " << amount << ", bin " << k << ": " << blurred[k] << " vs " << expected;
+        }
+
+        // A run that starts and ends mid-spectrum leaves the bins outside it alone.
+        Complex partial[bins] {};
+        blurring->blur.blurBins (spectrum, partial, 1, bins - 1, amount);
+        EXPECT_EQ (partial[0], Complex {});
+        EXPECT_EQ (partial[bins - 1], Complex {});
+        EXPECT_EQ (partial[1], blurred[1]);
+        EXPECT_EQ (partial[bins - 2], blurred[bins - 2]);
+
+        // So does one that ends before the first whole window.
+        Complex shortRun[bins] {};
+        blurring->blur.blurBins (spectrum, shortRun, 2, 5, amount);
+        EXPECT_EQ (shortRun[4], blurred[4]);
+        EXPECT_EQ (shortRun[5], Complex {});
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P (Amounts, BlurRuns, ::testing::Values (0.0001f, 0.123f, 0.5f, 0.97f, 1.0f));
+INSTANTIATE_TEST_SUITE_P (EveryWidth, BlurKernel, everySimdLevel, simdLevelTestName);
 } // namespace

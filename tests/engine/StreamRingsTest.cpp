@@ -12,15 +12,29 @@ namespace
 constexpr float dry = 0.0f;
 constexpr float wet = 1.0f;
 
+/** One stereo sample through the rings; true when a hop falls due after it. */
+bool exchange (StreamRings& rings, float& left, float& right, float mix)
+{
+    return rings.exchange (&left, &right, &mix, 1);
+}
+
 /** Streams `count` stereo samples, value (n + 1) on the left and -(n + 1) on the right for
-    the n-th sample since `first`; returns how many hops fell due. */
+    the n-th sample since `first`, in the longest runs the rings take; returns how many hops
+    fell due. */
 int push (StreamRings& rings, int first, int count, float mix = dry)
 {
     int hops = 0;
-    for (int n = first; n < first + count; ++n)
+    for (int n = first; n < first + count;)
     {
-        float left = static_cast<float> (n + 1), right = -static_cast<float> (n + 1);
-        hops += rings.exchange (left, right, mix) ? 1 : 0;
+        const int run = std::min (first + count - n, rings.samplesUntilHop());
+        std::vector<float> left, right, mixes (static_cast<std::size_t> (run), mix);
+        for (int i = n; i < n + run; ++i)
+        {
+            left.push_back (static_cast<float> (i + 1));
+            right.push_back (-static_cast<float> (i + 1));
+        }
+        hops += rings.exchange (left.data(), right.data(), mixes.data(), run) ? 1 : 0;
+        n += run;
     }
     return hops;
 }
@@ -50,7 +64,7 @@ TEST (StreamRings, DrySampleLeavesExactlyOneFrameAfterItArrived)
     for (int n = 700; n < 3 * frameSize; ++n)
     {
         float left = static_cast<float> (n + 1), right = -static_cast<float> (n + 1);
-        rings->exchange (left, right, dry);
+        exchange (*rings, left, right, dry);
         const float expected = n >= frameSize ? static_cast<float> (n - frameSize + 1) : 0.0f;
         ASSERT_EQ (left, expected) << n;
         ASSERT_EQ (right, -expected) << n;
@@ -75,7 +89,7 @@ TEST (StreamRings, OverlapAddLinesUpWithTheAnalysedFrame)
     const auto exchangeSilence = [&rings] (float& left, float& right, float mix)
     {
         left = right = 0.0f;
-        rings->exchange (left, right, mix);
+        exchange (*rings, left, right, mix);
     };
     for (int i = 0; i < frameSize; ++i)
     {
@@ -117,7 +131,7 @@ TEST (StreamRings, ClearEmptiesTheRingsAndStartsAgainFromSlotZero)
     for (int n = 0; n < frameSize; ++n)
     {
         float left = 1.0f, right = 1.0f;
-        rings->exchange (left, right, 0.5f);
+        exchange (*rings, left, right, 0.5f);
         ASSERT_EQ (left, 0.0f) << n;
         ASSERT_EQ (right, 0.0f) << n;
     }

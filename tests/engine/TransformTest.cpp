@@ -5,6 +5,8 @@
 
 #include "engine/Transform.h"
 
+#include <string>
+#include <tuple>
 #include <utility>
 
 using namespace engine_test;
@@ -191,22 +193,33 @@ TEST_P (FftDirection, AgreesWithADirectDft)
     EXPECT_LT (maxDistance (transform->buffer(), expected), 1e-4f);
 }
 
-TEST_P (FftDirection, IsBitIdenticalToTheDefiningButterflyOrder)
-{
-    const bool inverse = GetParam();
-    const auto transform = makeTransform();
+INSTANTIATE_TEST_SUITE_P (ForwardAndInverse, FftDirection, ::testing::Bool());
 
-    // Random data, extreme magnitudes, signed zeros and non-finite values all have to
-    // come out of the same operations in the same order (NaN signs carry no meaning).
+/** Every vector width the transform can run at, in either direction. */
+class FftKernel : public AtEveryWidth<std::tuple<SimdLevel, bool>>
+{
+};
+
+TEST_P (FftKernel, IsBitIdenticalToTheDefiningButterflyOrder)
+{
+    const auto [level, inverse] = GetParam();
+
+    const auto transform = std::make_unique<Transform> (level);
+    ASSERT_EQ (transform->simdLevel(), level);
+
+    // Random data, extreme magnitudes, subnormals, signed zeros and non-finite values all
+    // have to come out of the same operations in the same order (NaN signs carry no meaning).
     auto input = randomFrame (15, false);
     input[3] = { -0.0f, 0.0f };
     input[700] = { 1e30f, -1e-30f };
     input[701] = { 0.0f, -0.0f };
+    input[1500] = { std::numeric_limits<float>::denorm_min(), -1e-39f };
     auto special = input;
     special[1000] = { std::numeric_limits<float>::infinity(), 1.0f };
     special[1001] = { 0.0f, std::numeric_limits<float>::quiet_NaN() };
+    const std::vector<std::complex<float>> silence (n);
 
-    for (const auto& frame : { input, special })
+    for (const auto& frame : { input, special, silence })
     {
         auto expected = frame;
         referenceFft (expected, *transform, inverse);
@@ -222,7 +235,14 @@ TEST_P (FftDirection, IsBitIdenticalToTheDefiningButterflyOrder)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (ForwardAndInverse, FftDirection, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P (EveryWidth, FftKernel,
+                          ::testing::Combine (everySimdLevel, ::testing::Bool()),
+                          [] (const ::testing::TestParamInfo<FftKernel::ParamType>& test)
+                          {
+                              return std::string (simdLevelName (std::get<0> (test.param)))
+                                   + (std::get<1> (test.param) ? "Inverse" : "Forward");
+                          });
+
 
 TEST (Fft, ForwardThenInverseScalesByTheSize)
 {
