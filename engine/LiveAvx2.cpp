@@ -3,9 +3,5 @@
 
 namespace zadazor
 {
-const LiveKernels& liveKernelsAvx2() noexcept
-{
-    static constexpr LiveKernels kernels = liveKernelsOf<LanesAvx2>();
-    return kernels;
-}
+const LiveKernels liveKernelsAvx2 = liveKernelsOf<LanesAvx2>();
 } // namespace zadazor

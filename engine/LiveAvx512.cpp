@@ -3,9 +3,5 @@
 
 namespace zadazor
 {
-const LiveKernels& liveKernelsAvx512() noexcept
-{
-    static constexpr LiveKernels kernels = liveKernelsOf<LanesAvx512>();
-    return kernels;
-}
+const LiveKernels liveKernelsAvx512 = liveKernelsOf<LanesAvx512>();
 } // namespace zadazor

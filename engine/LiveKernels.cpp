@@ -18,8 +18,8 @@ const LiveKernels& liveKernels (SimdLevel level) noexcept
     switch (usableSimdLevel (level))
     {
 #if ZADAZOR_AVX_KERNELS
-        case SimdLevel::avx512: return liveKernelsAvx512();
-        case SimdLevel::avx2:   return liveKernelsAvx2();
+        case SimdLevel::avx512: return liveKernelsAvx512;
+        case SimdLevel::avx2:   return liveKernelsAvx2;
 #endif
 #if ZADAZOR_HAVE_SSE2_LANES
         case SimdLevel::sse2:   return sse2Kernels;

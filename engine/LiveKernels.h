@@ -47,6 +47,7 @@ struct LiveKernels
 /** The kernels at `level`, or the widest this CPU supports below it. */
 const LiveKernels& liveKernels (SimdLevel level) noexcept;
 
-const LiveKernels& liveKernelsAvx2() noexcept;
-const LiveKernels& liveKernelsAvx512() noexcept;
+/** Each width's kernels, defined by the file compiled for its instruction set. */
+extern const LiveKernels liveKernelsAvx2;
+extern const LiveKernels liveKernelsAvx512;
 } // namespace zadazor

@@ -20,8 +20,24 @@ void fftSse2 (float* interleaved, float* re, float* im, const FftTables& tables,
 }
 #endif
 
+FftKernel fftKernel (SimdLevel level) noexcept
+{
+    switch (level)
+    {
+#if ZADAZOR_AVX_KERNELS
+        case SimdLevel::avx512: return &fftAvx512;
+        case SimdLevel::avx2:   return &fftAvx2;
+#endif
+#if ZADAZOR_HAVE_SSE2_LANES
+        case SimdLevel::sse2:   return &fftSse2;
+#endif
+        default:                return &fftPlain;
+    }
+}
+
 Transform::Transform (SimdLevel requested) noexcept
-    : level (usableSimdLevel (requested))
+    : level (usableSimdLevel (requested)),
+      kernel (fftKernel (level))
 {
     // The permutation comes from a counter incremented in reversed bit order, so no
     // index is ever reversed bit by bit.
@@ -68,16 +84,7 @@ void Transform::fftInPlace (bool inverse) noexcept
     const FftTables tables { bitReverse, stageTwiddleRe, stageTwiddleIm };
     auto* const interleaved = reinterpret_cast<float*> (fftBuffer);
 
-    switch (level)
-    {
-#if ZADAZOR_AVX_KERNELS
-        case SimdLevel::avx512: fftAvx512 (interleaved, fftRe, fftIm, tables, sign); return;
-        case SimdLevel::avx2:   fftAvx2 (interleaved, fftRe, fftIm, tables, sign); return;
-#endif
-#if ZADAZOR_HAVE_SSE2_LANES
-        case SimdLevel::sse2:   fftSse2 (interleaved, fftRe, fftIm, tables, sign); return;
-#endif
-        default:                fftPlain (interleaved, fftRe, fftIm, tables, sign); return;
-    }
+    kernel (interleaved, fftRe, fftIm, tables, sign);
 }
+
 } // namespace zadazor

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EngineDimensions.h"
+#include "engine/TransformKernels.h"
 #include "engine/simd/SimdLevel.h"
 
 #include <cstdint>
@@ -49,6 +50,7 @@ public:
 
 private:
     SimdLevel level;
+    FftKernel kernel;
     alignas (64) float window[frameSize] {};
     std::int32_t bitReverse[frameSize] {};
     Complex twiddles[frameSize / 2] {};

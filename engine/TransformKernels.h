@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/simd/SimdLevel.h"
+
 #include <cstdint>
 
 namespace zadazor
@@ -16,6 +18,11 @@ struct FftTables
 /** The transform of frameSize interleaved complex values in place, at one vector width
     each; re and im are frameSize floats of work space. sign is 1 forward and -1 inverse
     (the conjugate twiddles). All give the same bits. */
+using FftKernel = void (*) (float* interleaved, float* re, float* im, const FftTables& tables, float sign) noexcept;
+
+/** The kernel at `level`, which must be usable on this CPU. */
+FftKernel fftKernel (SimdLevel level) noexcept;
+
 void fftPlain (float* interleaved, float* re, float* im, const FftTables& tables, float sign) noexcept;
 void fftSse2 (float* interleaved, float* re, float* im, const FftTables& tables, float sign) noexcept;
 void fftAvx2 (float* interleaved, float* re, float* im, const FftTables& tables, float sign) noexcept;
