@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the plug-in, installs it into ~/.vst3 for the user's hosts, then renders a short demo:
+# Builds the plug-in, installs it into ~/.vst3 and ~/.lv2 for the user's hosts, then renders a short demo:
 # a spoken sentence over a plucked chord, frozen part-way and shifted up a fifth.
 set -euo pipefail
 
@@ -10,6 +10,7 @@ tools/install-deps.sh
 tools/build.sh build
 cmake --install build --prefix "$HOME" > /dev/null
 echo "Installed: $HOME/.vst3/Zadazor Keep 7a1e93b2.vst3"
+echo "           $HOME/.lv2/Zadazor Keep 7a1e93b2.lv2"
 
 out="$root/out/demo"
 work="$(mktemp -d)"

@@ -1,0 +1,216 @@
+#include "Lv2Instance.h"
+
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/patch/patch.h>
+#include <lv2/state/state.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <stdexcept>
+
+namespace
+{
+constexpr const char* pluginUri = ZADAZOR_LV2_URI;
+
+// The host's URID map: every URI once, numbered from 1, and back.
+struct UridTable
+{
+    std::mutex mutex;
+    std::vector<std::string> uris;
+
+    static LV2_URID map (LV2_URID_Map_Handle handle, const char* uri)
+    {
+        auto& table = *static_cast<UridTable*> (handle);
+        const std::lock_guard<std::mutex> lock (table.mutex);
+
+        for (std::size_t i = 0; i < table.uris.size(); ++i)
+            if (table.uris[i] == uri)
+                return static_cast<LV2_URID> (i + 1);
+
+        table.uris.emplace_back (uri);
+        return static_cast<LV2_URID> (table.uris.size());
+    }
+
+    static const char* unmap (LV2_URID_Unmap_Handle handle, LV2_URID urid)
+    {
+        auto& table = *static_cast<UridTable*> (handle);
+        const std::lock_guard<std::mutex> lock (table.mutex);
+        return urid >= 1 && urid <= table.uris.size() ? table.uris[urid - 1].c_str() : nullptr;
+    }
+};
+
+UridTable uridTable;
+LV2_URID_Map uridMap { &uridTable, UridTable::map };
+LV2_URID_Unmap uridUnmap { &uridTable, UridTable::unmap };
+
+LV2_URID urid (const std::string& uri) { return uridMap.map (uridMap.handle, uri.c_str()); }
+
+// One world for the process, holding the bundle under test only.
+struct World
+{
+    LilvWorld* world = lilv_world_new();
+    const LilvPlugin* plugin = nullptr;
+
+    World()
+    {
+        LilvNode* bundle = lilv_new_file_uri (world, nullptr, ZADAZOR_LV2_BUNDLE "/");
+        lilv_world_load_bundle (world, bundle);
+        lilv_node_free (bundle);
+
+        LilvNode* uri = lilv_new_uri (world, pluginUri);
+        plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri);
+        lilv_node_free (uri);
+
+        if (plugin == nullptr)
+            throw std::runtime_error ("the LV2 bundle does not describe " + std::string (pluginUri));
+    }
+};
+
+World& world()
+{
+    static World instance;
+    return instance;
+}
+} // namespace
+
+Lv2Instance::Lv2Instance (double sampleRate, int maxBlockLength)
+    : plugin (world().plugin), maxBlock (maxBlockLength), chunkType (urid (LV2_ATOM__Chunk))
+{
+    options[0] = { LV2_OPTIONS_INSTANCE, 0, urid (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), urid (LV2_ATOM__Int), &maxBlock };
+    options[1] = { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr };
+    mapFeature = { LV2_URID__map, &uridMap };
+    unmapFeature = { LV2_URID__unmap, &uridUnmap };
+    optionsFeature = { LV2_OPTIONS__options, options.data() };
+    boundedFeature = { LV2_BUF_SIZE__boundedBlockLength, nullptr };
+    features = { &mapFeature, &unmapFeature, &optionsFeature, &boundedFeature, nullptr };
+
+    instance = lilv_plugin_instantiate (plugin, sampleRate, features.data());
+
+    if (instance == nullptr)
+        throw std::runtime_error ("the LV2 plug-in did not instantiate");
+
+    lv2_atom_forge_init (&forge, &uridMap);
+    lilv_instance_connect_port (instance, portIndex ("in"), controlIn.data());
+    lilv_instance_connect_port (instance, portIndex ("out"), controlOut.data());
+    lilv_instance_connect_port (instance, portIndex ("enabled"), &enabled);
+    lilv_instance_connect_port (instance, portIndex ("freeWheeling"), &freeWheeling);
+    lilv_instance_connect_port (instance, portIndex ("latency"), &latency);
+    const char* audioSymbols[] { "audio_in_1", "audio_in_2", "audio_out_1", "audio_out_2" };
+
+    for (std::size_t i = 0; i < audioPorts.size(); ++i)
+        audioPorts[i] = portIndex (audioSymbols[i]);
+
+    lv2_atom_forge_set_buffer (&forge, reinterpret_cast<uint8_t*> (controlIn.data()), controlIn.size());
+    lv2_atom_forge_sequence_head (&forge, &sequenceFrame, 0);
+}
+
+Lv2Instance::~Lv2Instance()
+{
+    if (active)
+        lilv_instance_deactivate (instance);
+
+    lilv_instance_free (instance);
+}
+
+void Lv2Instance::activate()
+{
+    if (! active)
+        lilv_instance_activate (instance);
+
+    active = true;
+}
+
+std::uint32_t Lv2Instance::portIndex (const char* symbol) const
+{
+    LilvNode* node = lilv_new_string (world().world, symbol);
+    const LilvPort* port = lilv_plugin_get_port_by_symbol (plugin, node);
+    lilv_node_free (node);
+
+    if (port == nullptr)
+        throw std::runtime_error (std::string ("no port ") + symbol);
+
+    return lilv_port_get_index (plugin, port);
+}
+
+void Lv2Instance::set (const std::string& parameterId, float value)
+{
+    LV2_Atom_Forge_Frame object;
+    lv2_atom_forge_frame_time (&forge, 0);
+    lv2_atom_forge_object (&forge, &object, 0, urid (LV2_PATCH__Set));
+    lv2_atom_forge_key (&forge, urid (LV2_PATCH__property));
+    lv2_atom_forge_urid (&forge, urid (std::string (pluginUri) + ":" + parameterId));
+    lv2_atom_forge_key (&forge, urid (LV2_PATCH__value));
+    lv2_atom_forge_float (&forge, value);
+    lv2_atom_forge_pop (&forge, &object);
+}
+
+void Lv2Instance::setEnabled (bool shouldBeEnabled)
+{
+    enabled = shouldBeEnabled ? 1.0f : 0.0f;
+}
+
+void Lv2Instance::run (const float* left, const float* right, float* outLeft, float* outRight, int numSamples)
+{
+    lilv_instance_connect_port (instance, audioPorts[0], const_cast<float*> (left));
+    lilv_instance_connect_port (instance, audioPorts[1], const_cast<float*> (right));
+    lilv_instance_connect_port (instance, audioPorts[2], outLeft);
+    lilv_instance_connect_port (instance, audioPorts[3], outRight);
+
+    lv2_atom_forge_pop (&forge, &sequenceFrame);
+    auto* out = reinterpret_cast<LV2_Atom*> (controlOut.data());
+    out->size = static_cast<uint32_t> (controlOut.size() - sizeof (LV2_Atom));
+    out->type = chunkType;
+
+    lilv_instance_run (instance, static_cast<uint32_t> (numSamples));
+
+    lv2_atom_forge_set_buffer (&forge, reinterpret_cast<uint8_t*> (controlIn.data()), controlIn.size());
+    lv2_atom_forge_sequence_head (&forge, &sequenceFrame, 0);
+}
+
+const void* Lv2Instance::portValue (const char* symbol, void* self, uint32_t* size, uint32_t* type)
+{
+    auto& host = *static_cast<Lv2Instance*> (self);
+    *size = sizeof (float);
+    *type = urid (LV2_ATOM__Float);
+
+    if (std::strcmp (symbol, "enabled") == 0)
+        return &host.enabled;
+
+    if (std::strcmp (symbol, "freeWheeling") == 0)
+        return &host.freeWheeling;
+
+    *size = 0;
+    return nullptr;
+}
+
+void Lv2Instance::setPortValue (const char* symbol, void* self, const void* value, uint32_t size, uint32_t type)
+{
+    auto& host = *static_cast<Lv2Instance*> (self);
+
+    if (std::strcmp (symbol, "enabled") == 0 && size == sizeof (float) && type == urid (LV2_ATOM__Float))
+        std::memcpy (&host.enabled, value, sizeof (float));
+}
+
+std::string Lv2Instance::saveState()
+{
+    LilvState* state = lilv_state_new_from_instance (plugin, instance, &uridMap, nullptr, nullptr, nullptr, nullptr,
+                                                     portValue, this, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE,
+                                                     features.data());
+    char* text = lilv_state_to_string (world().world, &uridMap, &uridUnmap, state, "urn:zadazor:test-state", nullptr);
+    std::string result (text);
+    lilv_free (text);
+    lilv_state_free (state);
+    return result;
+}
+
+void Lv2Instance::restoreState (const std::string& text)
+{
+    LilvState* state = lilv_state_new_from_string (world().world, &uridMap, text.c_str());
+
+    if (state == nullptr)
+        throw std::runtime_error ("lilv could not read the saved state");
+
+    lilv_state_restore (state, instance, setPortValue, this, 0, features.data());
+    lilv_state_free (state);
+}

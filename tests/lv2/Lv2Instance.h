@@ -1,0 +1,66 @@
+#pragma once
+
+// The built LV2 bundle hosted through lilv as an LV2 host drives it: parameters as patch:Set
+// messages on the control sequence, the host's bypass through the lv2:enabled port, the state
+// through the state interface, saved as text the way hosts keep it in a project.
+
+#include <lilv/lilv.h>
+#include <lv2/atom/forge.h>
+#include <lv2/options/options.h>
+#include <lv2/urid/urid.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Lv2Instance
+{
+public:
+    Lv2Instance (double sampleRate, int maxBlockLength);
+    ~Lv2Instance();
+
+    Lv2Instance (const Lv2Instance&) = delete;
+    Lv2Instance& operator= (const Lv2Instance&) = delete;
+
+    // Hosts restore a project's state into a new instance before they activate it.
+    void activate();
+
+    // run() itself makes no call of the host that allocates, so an allocation inside it is the
+    // plug-in's.
+    void run (const float* left, const float* right, float* outLeft, float* outRight, int numSamples);
+
+    // Sent with the next run(), in the parameter's own units, by the ID a saved state uses.
+    void set (const std::string& parameterId, float value);
+
+    // The host's bypass: the lv2:enabled control port.
+    void setEnabled (bool enabled);
+
+    float reportedLatency() const { return latency; }
+
+    std::string saveState();
+    void restoreState (const std::string& text);
+
+private:
+    static const void* portValue (const char* symbol, void* self, uint32_t* size, uint32_t* type);
+    static void setPortValue (const char* symbol, void* self, const void* value, uint32_t size, uint32_t type);
+    std::uint32_t portIndex (const char* symbol) const;
+
+    const LilvPlugin* plugin;
+    LilvInstance* instance = nullptr;
+
+    int32_t maxBlock;
+    std::array<LV2_Options_Option, 2> options;
+    LV2_Feature mapFeature, unmapFeature, optionsFeature, boundedFeature;
+    std::array<const LV2_Feature*, 5> features;
+
+    std::array<std::uint32_t, 4> audioPorts {};
+    const LV2_URID chunkType;
+
+    LV2_Atom_Forge forge;
+    alignas (8) std::array<char, 8192> controlIn {};
+    alignas (8) std::array<char, 8192> controlOut {};
+    LV2_Atom_Forge_Frame sequenceFrame;
+    bool active = false;
+    float enabled = 1.0f, freeWheeling = 0.0f, latency = -1.0f;
+};

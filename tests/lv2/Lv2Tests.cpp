@@ -1,0 +1,174 @@
+// The LV2 bundle as an LV2 host plays it: the same output as the VST3 bundle for the same
+// automation and bypass, the latency reported, and the state, a held sound included, restoring.
+#include "Lv2Instance.h"
+#include "LoadedPlugin.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+constexpr int latencySamples = 2048;
+
+StereoSignal chord (long long length)
+{
+    StereoSignal signal { std::vector<float> (static_cast<std::size_t> (length)), std::vector<float> (static_cast<std::size_t> (length)) };
+
+    for (std::size_t t = 0; t < signal[0].size(); ++t)
+    {
+        const auto x = static_cast<float> (t);
+        signal[0][t] = 0.3f * std::sin (0.0313f * x) + 0.2f * std::sin (0.0469f * x) + 0.1f * std::sin (0.0627f * x);
+        signal[1][t] = 0.3f * std::sin (0.0394f * x) + 0.2f * std::sin (0.0591f * x);
+    }
+
+    return signal;
+}
+
+// A VST3 automation point as an LV2 host sends it: the parameter's own units under its ID, and
+// the host's bypass as the enabled port.
+void sendToLv2 (Lv2Instance& lv2, const Automation& point)
+{
+    const std::string title = point.title;
+    const auto value = static_cast<float> (point.normalisedValue);
+
+    if (title == "Bypass")
+        lv2.setEnabled (value < 0.5f);
+    else if (title == "Shift")
+        lv2.set ("shift", value * 24.0f - 12.0f);
+    else
+        lv2.set (title == "Freeze" ? "freeze" : title == "Blur" ? "blur" : "gain", value);
+}
+
+// Automation takes effect with the block that holds its sample, as in LoadedPlugin::render.
+StereoSignal renderLv2 (Lv2Instance& lv2, const StereoSignal& input, const std::vector<Automation>& automation)
+{
+    const auto length = static_cast<long long> (input[0].size());
+    StereoSignal output { std::vector<float> (input[0].size()), std::vector<float> (input[1].size()) };
+    lv2.activate();
+
+    for (long long start = 0; start < length; start += blockSize)
+    {
+        const auto count = static_cast<int> (std::min<long long> (blockSize, length - start));
+
+        for (const auto& point : automation)
+            if (point.sample >= start && point.sample < start + count)
+                sendToLv2 (lv2, point);
+
+        const auto at = static_cast<std::size_t> (start);
+        lv2.run (&input[0][at], &input[1][at], &output[0][at], &output[1][at], count);
+    }
+
+    return output;
+}
+
+StereoSignal renderVst3 (const StereoSignal& input, const std::vector<Automation>& automation)
+{
+    LoadedPlugin vst3;
+    vst3.plugin.startProcessing (sampleRate, blockSize);
+    auto output = vst3.render (input, blockSize, automation);
+    vst3.plugin.stopProcessing();
+    return output;
+}
+
+void expectSameOutput (const StereoSignal& actual, const StereoSignal& expected)
+{
+    for (std::size_t ch = 0; ch < 2; ++ch)
+        for (std::size_t t = 0; t < actual[ch].size(); ++t)
+            ASSERT_EQ (actual[ch][t], expected[ch][t]) << "channel " << ch << ", sample " << t;
+}
+
+struct Run
+{
+    const char* name;
+    std::vector<Automation> automation;
+};
+
+// Every switch and glide: a hold with shift and blur, released; the host's bypass switched on
+// during a hold and off again, at a mix between and at a mix of 0, where the output is the
+// delayed input throughout.
+const Run runs[] {
+    { "freeze, shift and blur", { { 0, "Mix", 1.0 }, { 0, "Blur", 0.3 }, { 0, "Shift", 0.75 }, { 9000, "Freeze", 1.0 }, { 40000, "Freeze", 0.0 } } },
+    { "bypass during a hold", { { 0, "Mix", 0.6 }, { 6000, "Freeze", 1.0 }, { 15000, "Bypass", 1.0 }, { 30000, "Bypass", 0.0 }, { 36000, "Shift", 0.2 } } },
+    { "bypass at mix 0", { { 0, "Mix", 0.0 }, { 5000, "Bypass", 1.0 }, { 20000, "Bypass", 0.0 }, { 30000, "Bypass", 1.0 } } },
+    { "bypassed from the start", { { 0, "Bypass", 1.0 }, { 0, "Freeze", 1.0 }, { 25000, "Bypass", 0.0 } } },
+};
+
+TEST (Lv2, PlaysAsTheVst3BundleThroughEverySwitchAndGlide)
+{
+    const auto input = chord (48000);
+
+    for (const auto& run : runs)
+    {
+        SCOPED_TRACE (run.name);
+        Lv2Instance lv2 (sampleRate, blockSize);
+        expectSameOutput (renderLv2 (lv2, input, run.automation), renderVst3 (input, run.automation));
+        EXPECT_EQ (lv2.reportedLatency(), static_cast<float> (latencySamples));
+    }
+}
+
+// A project saved while a sound is held and opened again: the new instance holds the same sound,
+// and once the frames from before the save have left its output, plays what the saved one plays.
+TEST (Lv2, AStateHoldingASoundRestoresExactly)
+{
+    constexpr long long before = 48 * blockSize, after = 16 * blockSize;
+
+    // The settings come from a project, so that no glide leads up to the hold.
+    Lv2Instance configured (sampleRate, blockSize);
+    renderLv2 (configured, chord (blockSize), { { 0, "Mix", 1.0 }, { 0, "Blur", 0.3 }, { 0, "Shift", 0.75 } });
+
+    Lv2Instance saver (sampleRate, blockSize);
+    saver.restoreState (configured.saveState());
+    renderLv2 (saver, chord (before), { { 9000, "Freeze", 1.0 } });
+    const auto state = saver.saveState();
+    ASSERT_NE (state.find ("StateString"), std::string::npos) << state;
+    const StereoSignal silence { std::vector<float> (after), std::vector<float> (after) };
+    const auto continuation = renderLv2 (saver, silence, {});
+
+    Lv2Instance restored (sampleRate, blockSize);
+    restored.restoreState (state);
+    EXPECT_EQ (restored.saveState(), state) << "saved again before any audio, the state is the same";
+
+    const auto output = renderLv2 (restored, silence, {});
+    auto peak = 0.0f;
+
+    for (std::size_t ch = 0; ch < 2; ++ch)
+    {
+        for (std::size_t t = latencySamples; t < output[ch].size(); ++t)
+        {
+            ASSERT_EQ (output[ch][t], continuation[ch][t]) << "channel " << ch << ", sample " << t;
+            peak = std::max (peak, std::abs (output[ch][t]));
+        }
+    }
+
+    EXPECT_GT (peak, 0.05f) << "the held chord sounds";
+}
+
+// A state without a held sound restores every parameter and the host's bypass: the restored
+// instance plays as a VST3 instance given the same settings before it started processing.
+TEST (Lv2, ParametersAndBypassRestore)
+{
+    const std::vector<std::pair<std::string, double>> settings { { "Mix", 0.8 }, { "Blur", 0.1 }, { "Shift", 0.9 }, { "Bypass", 1.0 } };
+    const std::vector<Automation> bypassOff { { 8000, "Bypass", 0.0 } };
+    const auto input = chord (16 * blockSize);
+
+    std::vector<Automation> automation;
+
+    for (const auto& [title, value] : settings)
+        automation.push_back ({ 0, title.c_str(), value });
+
+    Lv2Instance saver (sampleRate, blockSize);
+    renderLv2 (saver, input, automation);
+
+    Lv2Instance restored (sampleRate, blockSize);
+    restored.restoreState (saver.saveState());
+
+    LoadedPlugin vst3;
+    vst3.plugin.applySettings (settings);
+    vst3.plugin.startProcessing (sampleRate, blockSize);
+    expectSameOutput (renderLv2 (restored, input, bypassOff), vst3.render (input, blockSize, bypassOff));
+}
+} // namespace

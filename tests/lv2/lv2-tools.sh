@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# lilv's command-line tools on the built LV2 bundle:
+#     lv2-tools.sh LV2_BUNDLE PLUGIN_URI ZADAZOR_RENDER VST3_BUNDLE
+# lv2info must list the plug-in with its audio, latency and enabled ports; lv2apply (which hosts
+# it with no features, one sample per run) must render a file to the same bits as zadazor-render
+# through the VST3 bundle, with the default settings and with the host's bypass on.
+set -euo pipefail
+
+lv2_bundle="$1" uri="$2" render="$3" vst3_bundle="$4"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+export LV2_PATH="$(dirname "$lv2_bundle")"
+
+info="$(lv2info "$uri")"
+for expected in "Name: *Zadazor Keep 7a1e93b2" "Has latency: *yes" "Symbol: *audio_in_1" "Symbol: *audio_in_2" \
+    "Symbol: *audio_out_1" "Symbol: *audio_out_2" "Symbol: *latency" "Designation: .*lv2core#enabled"; do
+    grep -q "$expected" <<< "$info" || { echo "lv2info does not show '$expected':"; echo "$info"; exit 1; }
+done
+
+# The audio samples of a WAV file's data chunk, as bytes.
+samples() {
+    python3 -c '
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+at = 12
+while data[at:at + 4] != b"data":
+    at += 8 + struct.unpack("<I", data[at + 4:at + 8])[0]
+size = struct.unpack("<I", data[at + 4:at + 8])[0]
+sys.stdout.buffer.write(data[at + 8:at + 8 + size])' "$1"
+}
+
+# Float samples, so that neither side rounds; a chord with noise, longer than the latency.
+sox -V1 -n -r 48000 -c 2 -e floating-point -b 32 "$work/in.wav" synth 1.5 pluck A2 pluck E3 noise gain -12
+
+status=0
+while IFS='|' read -r name lv2_controls render_options; do
+    # shellcheck disable=SC2086
+    lv2apply -i "$work/in.wav" -o "$work/lv2.wav" $lv2_controls "$uri"
+    # shellcheck disable=SC2086
+    "$render" "$work/in.wav" "$work/vst3.wav" --plugin "$vst3_bundle" --quiet $render_options
+    if cmp -s <(samples "$work/lv2.wav") <(samples "$work/vst3.wav"); then
+        echo "lv2apply, $name: the same samples as the VST3 bundle"
+    else
+        echo "lv2apply, $name: samples differ from the VST3 bundle's"
+        status=1
+    fi
+done << 'CASES'
+default settings||
+bypassed|-c enabled 0|--set bypass=on
+CASES
+exit "$status"
