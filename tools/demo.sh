@@ -8,7 +8,7 @@ cd "$root"
 
 tools/install-deps.sh
 tools/build.sh build
-cmake --install build --prefix "$HOME" > /dev/null
+cmake --install build --prefix "$HOME" --component user > /dev/null
 echo "Installed: $HOME/.vst3/Zadazor Keep 7a1e93b2.vst3"
 echo "           $HOME/.lv2/Zadazor Keep 7a1e93b2.lv2"
 
