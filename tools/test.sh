@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Builds the plug-in and every test and runs them all; runs the editor tests again in
 # AddressSanitizer and ThreadSanitizer builds; fuzzes the state restore of a sanitized module for a
-# minute (tools/fuzz.sh); then cross-builds the Windows module and tests it under Wine against the
-# Linux build (tools/windows/test.sh).
+# minute (tools/fuzz.sh); cross-builds the Windows module and tests it under Wine against the
+# Linux build (tools/windows/test.sh); then builds the release files (tools/package.sh) and
+# installs and uninstalls them as users do (tests/packages/package-tests.sh).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 
-tools/install-deps.sh
+tools/install-deps.sh nsis lintian man-db
 tools/build.sh build
 ctest --test-dir build --output-on-failure --timeout 900
 
@@ -37,3 +38,8 @@ done
 tools/fuzz.sh 60
 
 tools/windows/test.sh build build-windows
+
+# The Debian package goes into this machine and out again; the Windows installer runs in the Wine
+# prefix that the Windows tests prepared.
+tools/package.sh out/release build build-windows
+WINEPREFIX="$root/build-windows/wine-prefix" tests/packages/package-tests.sh out/release build build-windows

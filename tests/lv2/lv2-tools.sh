@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # lilv's command-line tools on the built LV2 bundle:
 #     lv2-tools.sh LV2_BUNDLE PLUGIN_URI ZADAZOR_RENDER VST3_BUNDLE
-# lv2info must list the plug-in with its audio, latency and enabled ports; lv2apply (which hosts
+# lv2info must list the plug-in with its audio, latency and enabled ports; the module must export
+# its entry points and nothing else; lv2apply (which hosts
 # it with no features, one sample per run) must render a file to the same bits as zadazor-render
 # through the VST3 bundle, with the default settings and with the host's bypass on.
 set -euo pipefail
@@ -16,6 +17,13 @@ for expected in "Name: *Zadazor Keep 7a1e93b2" "Has latency: *yes" "Symbol: *aud
     "Symbol: *audio_out_1" "Symbol: *audio_out_2" "Symbol: *latency" "Designation: .*lv2core#enabled"; do
     grep -q "$expected" <<< "$info" || { echo "lv2info does not show '$expected':"; echo "$info"; exit 1; }
 done
+
+module="$lv2_bundle/lib$(basename "$lv2_bundle" .lv2).so"
+exports="$(nm -D --defined-only "$module" | awk '{ print $3 }' | sort | tr '\n' ' ')"
+if [[ $exports != "lv2_descriptor lv2ui_descriptor " ]]; then
+    echo "the LV2 module exports more or less than its entry points: $exports"
+    exit 1
+fi
 
 # The audio samples of a WAV file's data chunk, as bytes.
 samples() {
