@@ -64,6 +64,9 @@ struct World
 
         if (plugin == nullptr)
             throw std::runtime_error ("the LV2 bundle does not describe " + std::string (pluginUri));
+
+        // lilv reads the plug-in's data file on first use; the parameters' descriptions are in it.
+        lilv_plugin_get_num_ports (plugin);
     }
 };
 
@@ -73,6 +76,62 @@ World& world()
     return instance;
 }
 } // namespace
+
+Lv2Parameter Lv2Instance::describedParameter (const std::string& parameterId)
+{
+    auto* lilv = world().world;
+    const auto uri = [lilv] (const std::string& text) { return lilv_new_uri (lilv, text.c_str()); };
+    LilvNode* parameter = uri (std::string (pluginUri) + ":" + parameterId);
+    LilvNode* plugin = uri (pluginUri);
+
+    for (const auto* access : { LV2_PATCH__writable, LV2_PATCH__readable })
+    {
+        LilvNode* property = uri (access);
+        const auto listed = lilv_world_ask (lilv, plugin, property, parameter);
+        lilv_node_free (property);
+
+        if (! listed)
+            throw std::runtime_error (parameterId + " is not listed as " + access);
+    }
+
+    const auto value = [&] (const char* predicateUri) {
+        LilvNode* predicate = uri (predicateUri);
+        LilvNode* node = lilv_world_get (lilv, parameter, predicate, nullptr);
+        lilv_node_free (predicate);
+
+        if (node == nullptr)
+            throw std::runtime_error (parameterId + " has no " + predicateUri);
+
+        return node;
+    };
+
+    Lv2Parameter result;
+    LilvNode* label = value (LILV_NS_RDFS "label");
+    LilvNode* minimum = value (LV2_CORE__minimum);
+    LilvNode* maximum = value (LV2_CORE__maximum);
+    LilvNode* defaultValue = value (LV2_CORE__default);
+    result.label = lilv_node_as_string (label);
+    result.minimum = lilv_node_as_float (minimum);
+    result.maximum = lilv_node_as_float (maximum);
+    result.defaultValue = lilv_node_as_float (defaultValue);
+
+    LilvNode* scalePoint = uri (LV2_CORE__scalePoint);
+    LilvNode* rdfsLabel = uri (LILV_NS_RDFS "label");
+    LilvNodes* points = lilv_world_find_nodes (lilv, parameter, scalePoint, nullptr);
+
+    LILV_FOREACH (nodes, i, points)
+    {
+        LilvNode* pointLabel = lilv_world_get (lilv, lilv_nodes_get (points, i), rdfsLabel, nullptr);
+        result.scalePoints.emplace_back (lilv_node_as_string (pointLabel));
+        lilv_node_free (pointLabel);
+    }
+
+    lilv_nodes_free (points);
+    for (auto* node : { label, minimum, maximum, defaultValue, scalePoint, rdfsLabel, parameter, plugin })
+        lilv_node_free (node);
+
+    return result;
+}
 
 Lv2Instance::Lv2Instance (double sampleRate, int maxBlockLength)
     : plugin (world().plugin), maxBlock (maxBlockLength), chunkType (urid (LV2_ATOM__Chunk))

@@ -14,9 +14,20 @@
 #include <string>
 #include <vector>
 
+// A parameter as the bundle's description tells LV2 hosts about it.
+struct Lv2Parameter
+{
+    std::string label;
+    float minimum, maximum, defaultValue;
+    std::vector<std::string> scalePoints;
+};
+
 class Lv2Instance
 {
 public:
+    // Read from the bundle's description, by the ID a saved state uses; writable and readable.
+    static Lv2Parameter describedParameter (const std::string& parameterId);
+
     Lv2Instance (double sampleRate, int maxBlockLength);
     ~Lv2Instance();
 

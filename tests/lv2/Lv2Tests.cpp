@@ -81,6 +81,32 @@ void expectSameOutput (const StereoSignal& actual, const StereoSignal& expected)
             ASSERT_EQ (actual[ch][t], expected[ch][t]) << "channel " << ch << ", sample " << t;
 }
 
+// The VST3 parameters' names, ranges and defaults, in the parameters' own units under their IDs.
+TEST (Lv2, DescribesTheFourParametersAsTheVst3BundleHasThem)
+{
+    const struct
+    {
+        const char* id;
+        Lv2Parameter expected;
+    } parameters[] {
+        { "freeze", { "Freeze", 0.0f, 1.0f, 0.0f, { "Off", "On" } } },
+        { "shift", { "Shift", -12.0f, 12.0f, 0.0f, {} } },
+        { "blur", { "Blur", 0.0f, 1.0f, 0.24f, {} } },
+        { "gain", { "Mix", 0.0f, 1.0f, 0.35f, {} } },
+    };
+
+    for (const auto& [id, expected] : parameters)
+    {
+        SCOPED_TRACE (id);
+        const auto described = Lv2Instance::describedParameter (id);
+        EXPECT_EQ (described.label, expected.label);
+        EXPECT_EQ (described.minimum, expected.minimum);
+        EXPECT_EQ (described.maximum, expected.maximum);
+        EXPECT_EQ (described.defaultValue, expected.defaultValue);
+        EXPECT_EQ (described.scalePoints, expected.scalePoints);
+    }
+}
+
 struct Run
 {
     const char* name;
