@@ -113,7 +113,7 @@ float hypotOf (float x, float y) noexcept
     // Past the largest float, 2^128 stands where the next float would be, as rounding has it.
     const auto widened = [] (float v) { return v == infinity ? 0x1p128 : static_cast<double> (v); };
 
-    if (h != h || widened (f) == h)
+    if (h != h || h >= 0x1p128 || widened (f) == h)
         return f;
 
     const std::uint32_t bits = bitsOf (f);
