@@ -1,6 +1,6 @@
 #include "engine/FreezeEngine.h"
 
-#include "engine/Exp.h"
+#include "engine/maths/Exp.h"
 
 #include <algorithm>
 

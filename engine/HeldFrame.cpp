@@ -1,7 +1,7 @@
 #include "engine/HeldFrame.h"
 
-#include "engine/Atan2.h"
-#include "engine/PhaseWrap.h"
+#include "engine/maths/Atan2.h"
+#include "engine/maths/PhaseWrap.h"
 
 #include <algorithm>
 #include <cmath>

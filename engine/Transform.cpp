@@ -1,8 +1,8 @@
 #include "engine/Transform.h"
 
-#include "engine/SinCos.h"
-#include "engine/TransformKernels.h"
-#include "engine/TransformPasses.h"
+#include "engine/maths/SinCos.h"
+#include "engine/kernels/TransformKernels.h"
+#include "engine/kernels/TransformPasses.h"
 #include "engine/simd/Lanes.h"
 
 namespace zadazor

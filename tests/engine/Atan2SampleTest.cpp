@@ -8,7 +8,7 @@
 #include "EngineTestSupport.h"
 #include "FloatSweep.h"
 
-#include "engine/Atan2.h"
+#include "engine/maths/Atan2.h"
 
 #include <random>
 

@@ -4,7 +4,7 @@
 
 #include "EngineTestSupport.h"
 
-#include "engine/Atan2.h"
+#include "engine/maths/Atan2.h"
 
 #include <limits>
 

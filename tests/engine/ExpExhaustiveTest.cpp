@@ -7,7 +7,7 @@
 #include "EngineTestSupport.h"
 #include "FloatSweep.h"
 
-#include "engine/Exp.h"
+#include "engine/maths/Exp.h"
 
 using namespace engine_test;
 

@@ -4,7 +4,7 @@
 #include "EngineTestSupport.h"
 #include "FloatSweep.h"
 
-#include "engine/Exp.h"
+#include "engine/maths/Exp.h"
 
 #include <limits>
 

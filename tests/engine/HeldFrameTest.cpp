@@ -4,7 +4,7 @@
 
 #include "EngineTestSupport.h"
 
-#include "engine/Exp.h"
+#include "engine/maths/Exp.h"
 #include "engine/HeldFrame.h"
 #include "engine/Transform.h"
 

@@ -10,10 +10,10 @@
     engine restructures its transform, blur and phase wrapping for speed; comparing the two bit
     for bit shows that no optimisation changed a single result. It is slow and only for tests. */
 
-#include "engine/Atan2.h"
-#include "engine/Exp.h"
-#include "engine/Log10.h"
-#include "engine/SinCos.h"
+#include "engine/maths/Atan2.h"
+#include "engine/maths/Exp.h"
+#include "engine/maths/Log10.h"
+#include "engine/maths/SinCos.h"
 
 #include <algorithm>
 #include <cmath>

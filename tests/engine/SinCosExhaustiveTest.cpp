@@ -9,8 +9,8 @@
 #include "EngineTestSupport.h"
 #include "FloatSweep.h"
 
-#include "engine/BinKernels.h"
-#include "engine/SinCos.h"
+#include "engine/kernels/BinKernels.h"
+#include "engine/maths/SinCos.h"
 
 using namespace engine_test;
 

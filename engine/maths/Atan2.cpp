@@ -1,4 +1,4 @@
-#include "engine/Atan2.h"
+#include "engine/maths/Atan2.h"
 
 #include <cmath>
 #include <cstdint>

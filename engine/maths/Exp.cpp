@@ -1,6 +1,6 @@
-#include "engine/Exp.h"
+#include "engine/maths/Exp.h"
 
-#include "engine/ExactReduction.h"
+#include "engine/maths/ExactReduction.h"
 
 #include <cstdint>
 #include <cstring>

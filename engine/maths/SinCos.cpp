@@ -1,6 +1,6 @@
-#include "engine/SinCos.h"
+#include "engine/maths/SinCos.h"
 
-#include "engine/ExactReduction.h"
+#include "engine/maths/ExactReduction.h"
 
 #include <cstdint>
 #include <cstring>
