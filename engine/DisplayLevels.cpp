@@ -21,8 +21,8 @@ constexpr float displayRangeDb = 84.0f;
 /** The bands cover ten octaves, bin 1 to bin 1024. */
 constexpr double octavesShown = 10.0;
 
-/** The bin 1024^(k / 110) where band k starts, its exponent rounded to float, taken as
-    2^(10 k / 110): multiplying the float by 10 is exact in double precision. */
+/** The lower edge of band k, at bin 1024^(k / 110) with the exponent rounded to float, taken as
+    2^(10 k / 110): multiplying that float by 10 is exact in double precision. */
 float bandEdge (int k)
 {
     return exp2Of (octavesShown * static_cast<double> (static_cast<float> (k) / static_cast<float> (numBands)));
