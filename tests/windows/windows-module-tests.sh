@@ -195,6 +195,8 @@ held_tolerance=1e-4
 input="$out/input.f32"
 sox -R -n -r 48000 -c 2 -b 32 -e floating-point -t raw "$input" synth 3 pinknoise mix sine 220 vol 0.4
 
+# A block of WINDOWS:LINUX gives each side its own block size: automation lands on its sample in
+# both modules, so the Windows module in large blocks matches the Linux one in blocks of a sample.
 audio_cases=(
     # name                           tolerance         block  settings
     "dry path (mix 0)|0|512|--set Mix=0"
@@ -202,16 +204,19 @@ audio_cases=(
     "default settings|$live_tolerance|333|"
     "full mix, blur and shift, automated|$live_tolerance|480|--set Mix=1 --set Blur=1 --set Shift=0.9 --set Mix=0.6@70000"
     "frozen and released, shifted|$held_tolerance|256|--set Mix=1 --set Blur=0.3 --set Shift=0.7 --set Freeze=1@30000 --set Freeze=0@130000"
+    "automation at odd samples, in blocks of 4096 and of 1|$held_tolerance|4096:1|--set Mix=0.7 --set Blur=0.4 --set Freeze=1@30001 --set Shift=0.8@50003 --set Bypass=1@70001 --set Mix=0.9@80005 --set Bypass=0@90007 --set Freeze=0@130001"
 )
 
 for audio_case in "${audio_cases[@]}"; do
     IFS='|' read -r name tolerance block case_settings <<< "$audio_case"
+    IFS=':' read -r windows_block linux_block <<< "$block"
     read -ra case_settings <<< "$case_settings"
     file="$(echo "$name" | tr -c 'a-z0-9\n' '-')"
 
     windows "$windows_build/vst3host/zadazor-vst3host.exe" process "$windows_bundle" "$input" "$out/$file-windows.f32" \
-        --block "$block" "${case_settings[@]}" > /dev/null
-    "$linux_host" process "$linux_bundle" "$input" "$out/$file-linux.f32" --block "$block" "${case_settings[@]}" > /dev/null
+        --block "$windows_block" "${case_settings[@]}" > /dev/null
+    "$linux_host" process "$linux_bundle" "$input" "$out/$file-linux.f32" --block "${linux_block:-$windows_block}" \
+        "${case_settings[@]}" > /dev/null
 
     tolerance_options=()
     description="bit for bit"
