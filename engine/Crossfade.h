@@ -17,6 +17,9 @@ public:
         returns to live only. */
     void prepare (float sampleRate) noexcept;
 
+    /** Goes straight to the held spectrum alone, as when a saved hold resumes. */
+    void holdFully() noexcept { amount = 1.0f; }
+
     /** One hop's step toward held (or toward live), kept within 0..1. */
     void advance (bool towardHeld) noexcept;
 

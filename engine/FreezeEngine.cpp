@@ -22,8 +22,10 @@ FreezeEngine::FreezeEngine (SimdLevel level) noexcept
 {
 }
 
-void FreezeEngine::reset (double sampleRate, const EngineParameters& parameters) noexcept
+void FreezeEngine::reset (double sampleRate, const EngineParameters& parameters, HeldOnReset onReset) noexcept
 {
+    const bool keepHeld = onReset == HeldOnReset::keep && isHolding();
+
     // Written as a comparison so that a NaN rate also falls back to 1 Hz.
     const auto rate = static_cast<float> (sampleRate > 1.0 ? sampleRate : 1.0);
 
@@ -39,15 +41,34 @@ void FreezeEngine::reset (double sampleRate, const EngineParameters& parameters)
     std::fill (&liveSpectrum[0][0], &liveSpectrum[0][0] + numChannels * numBins, Complex {});
     std::fill (&previousSpectrum[0][0], &previousSpectrum[0][0] + numChannels * numBins, Complex {});
 
-    freezeOn = false;
+    freezeOn = keepHeld;
     capturePending = false;
+
+    if (keepHeld)
+        crossfade.holdFully();
+    else
+        snapshot.withdraw();
 
     shiftSmoother.jumpTo (parameters.shift);
     blurSmoother.jumpTo (parameters.blur);
     mixSmoother.jumpTo (parameters.mix);
 
     levels.clear();
-    published.store (EngineStatus::Ready, std::memory_order_relaxed);
+    published.store (keepHeld ? EngineStatus::Holding : EngineStatus::Ready, std::memory_order_relaxed);
+}
+
+bool FreezeEngine::restoreHeld (const HeldSound& sound) noexcept
+{
+    if (! sound.isPlayable())
+        return false;
+
+    held.restore (sound);
+    snapshot.publish (held.captured(), held.phaseSteps(), held.powers(), held.phases());
+    freezeOn = true;
+    capturePending = false;
+    crossfade.holdFully();
+    published.store (EngineStatus::Holding, std::memory_order_relaxed);
+    return true;
 }
 
 void FreezeEngine::processBlock (float* left, float* right, int numSamples, const EngineParameters& parameters) noexcept
@@ -60,6 +81,7 @@ void FreezeEngine::processBlock (float* left, float* right, int numSamples, cons
     {
         freezeOn = on;
         capturePending = on;
+        snapshot.withdraw();
         const auto next = on ? EngineStatus::WaitingForFrame
                              : (crossfade.heldAmount() > 0.0f ? EngineStatus::Releasing : EngineStatus::Ready);
         published.store (next, std::memory_order_relaxed);
@@ -107,6 +129,11 @@ void FreezeEngine::processHop() noexcept
         held.resynthesiseHeld (std::exp2 (shift / 12.0f), justCaptured, blurAmount);
         levels.computeHeldLevels (held.spectrum());
     }
+
+    if (justCaptured)
+        snapshot.publish (held.captured(), held.phaseSteps(), held.powers(), held.phases());
+    else if (isHolding())
+        snapshot.publishPhases (held.phases());
 
     published.store (statusAfterHop(), std::memory_order_relaxed);
 

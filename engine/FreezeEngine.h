@@ -4,6 +4,8 @@
 #include "engine/DisplayLevels.h"
 #include "engine/EngineDimensions.h"
 #include "engine/HeldFrame.h"
+#include "engine/HeldSnapshot.h"
+#include "engine/HeldSound.h"
 #include "engine/LiveKernels.h"
 #include "engine/OnePoleSmoother.h"
 #include "engine/SpectralBlur.h"
@@ -22,6 +24,13 @@ enum class EngineStatus : std::int32_t
     WaitingForFrame = 1, ///< freeze on, waiting for a hop with a full input ring to capture
     Holding = 2,         ///< freeze on and a frame captured; the held spectrum sounds
     Releasing = 3        ///< freeze off while the crossfade back to live is under way
+};
+
+/** What a reset does with a frame the engine holds. */
+enum class HeldOnReset
+{
+    drop, ///< back to live, as a freshly built engine
+    keep  ///< go on holding the same frame at full level, its phases where they were
 };
 
 /** The parameter values of one block, each in its own range. The defaults are the plain
@@ -70,10 +79,22 @@ public:
     FreezeEngine (FreezeEngine&&) = delete;
     FreezeEngine& operator= (FreezeEngine&&) = delete;
 
-    /** Prepares for a sample rate (below 1 Hz acts as 1 Hz): clears the stream, drops
-        anything held and starts the smoothers at the given mix, blur and shift, with no
-        glide. The freeze switch is taken over by the next block. */
-    void reset (double sampleRate, const EngineParameters& parameters) noexcept;
+    /** Prepares for a sample rate (below 1 Hz acts as 1 Hz): clears the stream and starts the
+        smoothers at the given mix, blur and shift, with no glide. Anything held is dropped,
+        unless `onReset` says keep and a captured frame is held: then it goes on sounding from
+        the first hop at full level. The freeze switch is taken over by the next block. */
+    void reset (double sampleRate, const EngineParameters& parameters, HeldOnReset onReset = HeldOnReset::drop) noexcept;
+
+    /** Holds `sound` from the next hop on, at full level and without a capture, as if the
+        switch had been on since it was captured; what was held or armed before is replaced.
+        Returns false, changing nothing, when the sound is not playable. Runs on the audio
+        thread, or where reset runs. */
+    bool restoreHeld (const HeldSound& sound) noexcept;
+
+    /** Copies what is held into `into` and returns true, or returns false when no captured frame
+        is held with the switch on. Any thread but the audio thread; it never makes the audio
+        thread wait. */
+    bool readHeld (HeldSound& into) const noexcept { return snapshot.read (into); }
 
     /** Streams numSamples stereo samples through the engine in place. The parameters are
         taken over once, before the first sample; an edge of the freeze switch arms or
@@ -96,6 +117,7 @@ private:
     void analyse (int channel) noexcept;
     void resynthesise (int channel, float heldWeight, bool liveSounds, bool heldSounds) noexcept;
     EngineStatus statusAfterHop() const noexcept;
+    bool isHolding() const noexcept { return freezeOn && ! capturePending; }
 
     DisplayLevels levels;
     std::atomic<EngineStatus> published { EngineStatus::Ready };
@@ -106,6 +128,7 @@ private:
     alignas (64) StereoSpectrum liveSpectrum {};
     alignas (64) StereoSpectrum previousSpectrum {};
     HeldFrame held;
+    HeldSnapshot snapshot;
     SpectralBlur blur;
     Crossfade crossfade;
 

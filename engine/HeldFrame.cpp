@@ -12,9 +12,6 @@ namespace
 {
 constexpr float pi = 3.1415927f;
 
-/** 256 pi as a float: the phase step of the Nyquist bin, the largest a bin may get. */
-constexpr float maxPhaseStep = 804.24774f;
-
 /** Bins on each side of a bin in the neighbourhood that decides how noise-like it is. */
 constexpr int flatnessRadius = 6;
 
@@ -42,14 +39,19 @@ float HeldFrame::jitterHash (std::uint32_t x) noexcept
     return static_cast<float> (x >> 8) * 0x1p-23f - 1.0f;
 }
 
-void HeldFrame::captureFrame (const StereoSpectrum& live, const StereoSpectrum& previous) noexcept
+void HeldFrame::takeFrame (const StereoSpectrum& frame) noexcept
 {
-    std::copy (&live[0][0], &live[0][0] + numChannels * numBins, &capturedSpectrum[0][0]);
+    std::copy (&frame[0][0], &frame[0][0] + numChannels * numBins, &capturedSpectrum[0][0]);
 
     for (int ch = 0; ch < numChannels; ++ch)
         capturedBlur[ch].fillPowerPrefix (capturedSpectrum[ch]);
 
     blurredCurrent = false;
+}
+
+void HeldFrame::captureFrame (const StereoSpectrum& live, const StereoSpectrum& previous) noexcept
+{
+    takeFrame (live);
 
     for (int k = 0; k < numBins; ++k)
         capturePower[k] = binPower (capturedSpectrum[1][k]) + binPower (capturedSpectrum[0][k]);
@@ -88,8 +90,16 @@ void HeldFrame::captureFrame (const StereoSpectrum& live, const StereoSpectrum& 
         heldPhase[k] = jitterHash (static_cast<std::uint32_t> (k) + phaseSeed) * (q * pi);
         heldPhaseStep[k] = std::clamp (jitterHash (static_cast<std::uint32_t> (k) + stepSeed) * (q * stepJitter)
                                            + deviation + expected,
-                                       0.0f, maxPhaseStep);
+                                       0.0f, HeldSound::maxPhaseStep);
     }
+}
+
+void HeldFrame::restore (const HeldSound& sound) noexcept
+{
+    takeFrame (sound.captured);
+    std::copy (sound.powers, sound.powers + numBins, capturePower);
+    std::copy (sound.phaseSteps, sound.phaseSteps + numBins, heldPhaseStep);
+    std::copy (sound.phases, sound.phases + numBins, heldPhase);
 }
 
 void HeldFrame::blurCaptured (float amount) noexcept

@@ -2,6 +2,7 @@
 
 #include "engine/BinKernels.h"
 #include "engine/EngineDimensions.h"
+#include "engine/HeldSound.h"
 #include "engine/SpectralBlur.h"
 #include "engine/simd/SimdLevel.h"
 
@@ -36,6 +37,10 @@ public:
         in their initial phases and steps. */
     void captureFrame (const StereoSpectrum& live, const StereoSpectrum& previous) noexcept;
 
+    /** Takes a held sound copied from an earlier hold, which must be playable, as if it had been
+        captured here: the next resynthesis advances its phases and goes on as that hold would. */
+    void restore (const HeldSound& sound) noexcept;
+
     /** Deterministic value in [-1, 1) from a 32-bit seed (lowbias32). */
     static float jitterHash (std::uint32_t x) noexcept;
 
@@ -64,6 +69,9 @@ public:
     const float* powers() const noexcept { return capturePower; }
 
 private:
+    /** Takes `frame` as the captured frame, with its running power sums. */
+    void takeFrame (const StereoSpectrum& frame) noexcept;
+
     /** Makes blurredCapture the captured bins blurred by `amount`, unless they already are. */
     void blurCaptured (float amount) noexcept;
 

@@ -14,16 +14,18 @@ float OnePoleSmoother::coefficientFor (float samplesPerStep, float sampleRate, f
 
 void OnePoleSmoother::fill (float* values, int count) noexcept
 {
+    std::uint32_t targetBits;
+    std::memcpy (&targetBits, &target, sizeof (targetBits));
+
     for (int i = 0; i < count; ++i)
     {
-        std::uint32_t before, after;
-        std::memcpy (&before, &current, sizeof (before));
         values[i] = next();
-        std::memcpy (&after, &current, sizeof (after));
+        std::uint32_t currentBits;
+        std::memcpy (&currentBits, &current, sizeof (currentBits));
 
-        // A step that leaves the bits unchanged repeats itself for as long as the target
-        // and coefficient stay, which is the rest of this run.
-        if (after == before)
+        // From the target itself every step rounds back to it, or lands on it again from the
+        // zero of the other sign, so the rest of this run is the target.
+        if (currentBits == targetBits)
         {
             std::fill (values + i + 1, values + count, current);
             return;

@@ -22,10 +22,14 @@ public:
 
     void setTarget (float newTarget) noexcept { target = newTarget; }
 
-    /** Moves one step toward the target and returns the new value. */
+    /** Moves one step toward the target and returns the new value. A glide ends a few ulps
+        short of its target, where a step rounds back to the value it started from; that step
+        takes the target itself, so a mix of 1 is fully wet and shift and blur reach the set
+        value. A coefficient of 0 still never moves. */
     float next() noexcept
     {
-        current = current + (target - current) * coefficient;
+        const float stepped = current + (target - current) * coefficient;
+        current = stepped == current && coefficient > 0.0f ? target : stepped;
         return current;
     }
 

@@ -11,8 +11,9 @@ constexpr std::uint32_t xmlBlockMagic = 0x21324356;
 constexpr int xmlBlockHeaderSize = 8;
 constexpr int xmlBlockTerminatorSize = 1;
 
-// The root and its PARAM children.
-constexpr int maxNestingDepth = 2;
+// The root, its children and two levels below them, which leaves a later version room for
+// elements of its own while the reader's recursion stays shallow.
+constexpr int maxNestingDepth = 4;
 
 constexpr const char* xmlDeclarationStart = "<?xml ";
 constexpr const char* xmlDeclarationEnd = "?>";
@@ -151,18 +152,21 @@ bool SavedState::isSafeToParse (const char* text, int length)
 
 bool SavedState::hasStateShape (const juce::XmlElement& root, const juce::String& rootTag)
 {
-    if (! root.hasTagName (rootTag) || root.getNumAttributes() != 0)
+    if (! root.hasTagName (rootTag))
         return false;
+
+    for (auto* child : root.getChildIterator())
+        if (child->isTextElement())
+            return false;
 
     juce::StringArray ids;
 
-    for (auto* child = root.getFirstChildElement(); child != nullptr; child = child->getNextElement())
+    for (auto* param : root.getChildWithTagNameIterator ("PARAM"))
     {
-        if (! child->hasTagName ("PARAM") || child->getNumAttributes() != 2 || child->getFirstChildElement() != nullptr
-            || ! child->hasAttribute ("id") || ! child->hasAttribute ("value"))
+        if (! param->hasAttribute ("id") || ! param->hasAttribute ("value"))
             return false;
 
-        const auto id = child->getStringAttribute ("id");
+        const auto id = param->getStringAttribute ("id");
 
         if (id.isEmpty() || ids.contains (id))
             return false;

@@ -13,11 +13,12 @@
     crash or hang the host inside it. The bytes are therefore checked before anything parses
     them, and only text shaped like the states getStateInformation writes reaches the reader:
     the "VC2!" block of copyXmlToBinary with its exact length and terminator, a bounded size,
-    printable ASCII only (the states hold tag names, parameter IDs and numbers), at most the
-    nesting of a root with its PARAM children, no DTD, comment, entity or character reference,
-    and no processing instruction other than the XML declaration at the start. The parsed
-    document must then be a root without attributes whose children are PARAM elements with
-    exactly an "id" and a "value" attribute each, once per ID.
+    printable ASCII only (the states hold tag names, parameter IDs, numbers and base64), at most
+    four levels of nesting, no DTD, comment, entity or character reference, and no processing
+    instruction other than the XML declaration at the start. The parsed document must then have
+    the state's root, whose PARAM children each carry an "id" and a "value" attribute, once per
+    ID. Attributes and elements this version does not know are left to the caller to ignore, so
+    that a state saved by a later version still restores what this one knows of it.
 */
 class SavedState
 {
@@ -30,8 +31,9 @@ public:
         optional sign and exponent, and finite as a float. */
     static std::optional<float> readValue (const juce::String& text);
 
-    /** Saved states of this plug-in are a few hundred bytes; this leaves room for growth. */
-    static constexpr int maxSizeInBytes = 16 * 1024;
+    /** Saved states of this plug-in are a few hundred bytes, and 38.6 KiB while they hold a
+        frozen sound; this leaves a little room for growth. */
+    static constexpr int maxSizeInBytes = 40 * 1024;
 
 private:
     static bool isSafeToParse (const char* text, int length);

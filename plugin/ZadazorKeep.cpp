@@ -1,5 +1,6 @@
 #include "plugin/ZadazorKeep.h"
 
+#include "plugin/HeldSoundElement.h"
 #include "plugin/ParameterIds.h"
 #include "plugin/SavedState.h"
 
@@ -64,6 +65,13 @@ void ZadazorKeep::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& m
     if (buffer.getNumChannels() < 2)
         return;
 
+    // Taken before the parameters are read: a restore sets the switch before it hands over the
+    // sound, so a switch seen off here was turned off after that restore.
+    restoredHeld.take ([this] (const zadazor::HeldSound& sound) {
+        if (freezeValue.load() >= 0.5f)
+            engine.restoreHeld (sound);
+    });
+
     const auto blockParameters = currentParameters();
     bypass.process (buffer.getWritePointer (0), buffer.getWritePointer (1), buffer.getNumSamples(), bypassed,
                     [&] (float* left, float* right, int numSamples)
@@ -86,8 +94,12 @@ bool ZadazorKeep::producesMidi() const { return false; }
 
 void ZadazorKeep::reset()
 {
+    // Hosts stop and restart processing on transport and device changes; a sound held with the
+    // switch on goes on sounding through them.
+    const auto resetParameters = currentParameters();
     bypass.reset (sampleRate);
-    engine.reset (sampleRate, currentParameters());
+    engine.reset (sampleRate, resetParameters,
+                  resetParameters.freeze >= 0.5f ? zadazor::HeldOnReset::keep : zadazor::HeldOnReset::drop);
 }
 
 bool ZadazorKeep::hasEditor() const { return true; }
@@ -100,8 +112,24 @@ void ZadazorKeep::changeProgramName (int, const juce::String&) {}
 
 void ZadazorKeep::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (auto xml = parameters.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
+    const auto state = parameters.copyState();
+    auto xml = state.createXml();
+
+    if (xml == nullptr)
+        return;
+
+    // A sound restored but not yet taken by the audio thread is the one about to be held.
+    const auto savedFreeze = state.getChildWithProperty ("id", ParameterIds::freeze).getProperty ("value");
+
+    if (static_cast<float> (savedFreeze) >= 0.5f)
+    {
+        auto sound = std::make_unique<zadazor::HeldSound>();
+
+        if (restoredHeld.copyPending (*sound) || engine.readHeld (*sound))
+            xml->addChildElement (HeldSoundElement::create (*sound).release());
+    }
+
+    copyXmlToBinary (*xml, destData);
 }
 
 void ZadazorKeep::setStateInformation (const void* data, int sizeInBytes)
@@ -120,7 +148,7 @@ void ZadazorKeep::setStateInformation (const void* data, int sizeInBytes)
     };
     juce::ValueTree state (parameters.state.getType());
 
-    for (auto* saved : xml->getChildIterator())
+    for (auto* saved : xml->getChildWithTagNameIterator ("PARAM"))
     {
         const auto id = saved->getStringAttribute ("id");
 
@@ -146,6 +174,14 @@ void ZadazorKeep::setStateInformation (const void* data, int sizeInBytes)
     }
 
     parameters.replaceState (state);
+
+    // Handed over after the switch is set, for the audio thread to find both together.
+    auto sound = std::make_unique<zadazor::HeldSound>();
+
+    if (freezeParam->load() >= 0.5f && HeldSoundElement::read (*xml, *sound))
+        restoredHeld.post (*sound);
+    else
+        restoredHeld.cancel();
 }
 
 bool ZadazorKeep::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -4,6 +4,7 @@
 
 #include "engine/FreezeEngine.h"
 #include "plugin/DelayedBypass.h"
+#include "plugin/HeldSoundHandoff.h"
 #include "plugin/HostParameterValue.h"
 
 #include <atomic>
@@ -74,6 +75,9 @@ private:
     HostParameterValue mixValue;
 
     DelayedBypass bypass;
+
+    // A held sound from a restored state, on its way to the audio thread.
+    HeldSoundHandoff restoredHeld;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZadazorKeep)
 };

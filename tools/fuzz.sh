@@ -28,9 +28,10 @@ cmake --build "$dir" --parallel "$(nproc)" --target zadazor-state-fuzz
 export ASAN_OPTIONS="${ASAN_OPTIONS:-quarantine_size_mb=16:malloc_context_size=10}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 
-# A real state is a few hundred bytes and the plug-in refuses any over 16 KiB; inputs up to 20 KiB
-# cross that bound without slowing every input down. A restore takes milliseconds, so 20 s is a hang.
+# A real state is a few hundred bytes, or 38 KiB while it holds a sound, and the plug-in refuses
+# any over 40 KiB; inputs up to 44 KiB cross that bound and keep the held seeds whole. A restore
+# takes milliseconds, so 20 s is a hang.
 "$dir/tests/fuzz/zadazor-state-fuzz" \
-    -max_total_time="$seconds" -max_len=20480 -timeout=20 -print_final_stats=1 \
+    -max_total_time="$seconds" -max_len=45056 -timeout=20 -print_final_stats=1 \
     -dict="$root/tests/fuzz/state.dict" -artifact_prefix="$dir/fuzz/crashes/" \
     "$@" "$dir/fuzz/corpus" "$dir/tests/fuzz/seeds"

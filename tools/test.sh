@@ -12,9 +12,9 @@ tools/install-deps.sh
 tools/build.sh build
 ctest --test-dir build --output-on-failure --timeout 900
 
-# The editor tests again with AddressSanitizer and ThreadSanitizer, above all the editor opening and
-# closing while audio streams, and the engine tests with AddressSanitizer, where every vector kernel
-# runs at every width the CPU has. Those trees build only these tests, to keep CI's time down.
+# The editor and processor tests again with AddressSanitizer and ThreadSanitizer, above all the
+# editor opening and closing, and the state saved and restored, while audio streams; and the engine
+# tests with AddressSanitizer, where every vector kernel runs at every width the CPU has. Those trees build only these tests, to keep CI's time down.
 # GCC 12's ThreadSanitizer cannot place its shadow memory when the kernel randomises addresses with
 # more than 28 bits, so the tests run without address randomisation where that is allowed.
 fixed_addresses=(setarch "$(uname -m)" -R)
@@ -24,10 +24,11 @@ for sanitizer in address thread; do
     dir="build-${sanitizer:0:1}san"
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZADAZOR_SANITIZER="$sanitizer" \
         -DZADAZOR_BUILD_BENCH=OFF > /dev/null
-    targets=(zadazor-editor-tests)
+    targets=(zadazor-editor-tests zadazor-plugin-tests)
     [[ $sanitizer == address ]] && targets+=(zadazor-engine-tests)
     cmake --build "$dir" --parallel "$(nproc)" --target "${targets[@]}"
     "${fixed_addresses[@]}" "$dir/tests/editor/zadazor-editor-tests" --gtest_brief=1
+    "${fixed_addresses[@]}" "$dir/tests/plugin/zadazor-plugin-tests" --gtest_brief=1
     if [[ $sanitizer == address ]]; then
         "$dir/tests/engine/zadazor-engine-tests" --gtest_brief=1
     fi

@@ -5,6 +5,7 @@
 #include "EngineTestSupport.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 using namespace engine_test;
@@ -202,6 +203,74 @@ TEST (FreezeStatus, ResetWhileHoldingDropsTheHeldSoundAndRearms)
     EXPECT_EQ (engine->status(), EngineStatus::Holding);
 }
 
+
+// What another thread reads of the held sound: nothing until a capture, then the captured frame
+// with the phases of the latest hop; nothing once the switch goes off or a reset drops it.
+TEST (HeldSnapshot, FollowsTheHoldFromCaptureToRelease)
+{
+    const auto engine = makeEngine();
+    const Params freeze { 1.0f, 0.3f, 5.0f, 1.0f };
+    auto sound = std::make_unique<HeldSound>();
+    EXPECT_FALSE (engine->readHeld (*sound));
+
+    auto loud = noise (frame - 1, 16);
+    stream (*engine, loud, 512, freeze);
+    EXPECT_FALSE (engine->readHeld (*sound)) << "armed, waiting for a frame";
+
+    for (int n = 0; n < 3; ++n)
+    {
+        streamSilence (*engine, n == 0 ? 1 : hop, freeze);
+        ASSERT_TRUE (engine->readHeld (*sound));
+        const auto& held = engine->heldFrame();
+        EXPECT_EQ (std::memcmp (sound->captured, held.captured(), sizeof (sound->captured)), 0);
+        EXPECT_EQ (std::memcmp (sound->phaseSteps, held.phaseSteps(), sizeof (sound->phaseSteps)), 0);
+        EXPECT_EQ (std::memcmp (sound->powers, held.powers(), sizeof (sound->powers)), 0);
+        EXPECT_EQ (std::memcmp (sound->phases, held.phases(), sizeof (sound->phases)), 0) << "after hop " << n;
+        EXPECT_TRUE (sound->isPlayable());
+    }
+
+    engine->reset (48000.0, freeze, HeldOnReset::keep);
+    EXPECT_EQ (engine->status(), EngineStatus::Holding);
+    EXPECT_TRUE (engine->readHeld (*sound));
+
+    streamSilence (*engine, 256, { 1.0f, 0.3f, 5.0f, 0.0f });
+    EXPECT_EQ (engine->status(), EngineStatus::Releasing);
+    EXPECT_FALSE (engine->readHeld (*sound));
+
+    engine->reset (48000.0, freeze, HeldOnReset::keep);
+    EXPECT_EQ (engine->status(), EngineStatus::Ready) << "released, there is nothing to keep";
+}
+
+// A held sound handed back resumes exactly where its hold was: the engine that took it plays, from
+// silence, what the engine it came from plays once the frames from before have left the output.
+TEST (HeldSnapshot, ARestoredSoundPlaysOnAsTheHoldItCameFrom)
+{
+    const Params freeze { 1.0f, 0.4f, -3.0f, 1.0f };
+    const auto original = makeEngine (48000.0, freeze);
+    auto chord = sine (40 * hop, 37.3, 0.5f);
+    stream (*original, chord, 512, freeze);
+    auto sound = std::make_unique<HeldSound>();
+    ASSERT_TRUE (original->readHeld (*sound));
+
+    const auto restored = makeEngine (48000.0, freeze);
+    auto unplayable = std::make_unique<HeldSound> (*sound);
+    unplayable->phases[3] = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FALSE (restored->restoreHeld (*unplayable));
+    EXPECT_EQ (restored->status(), EngineStatus::Ready);
+    EXPECT_TRUE (restored->restoreHeld (*sound));
+    EXPECT_EQ (restored->status(), EngineStatus::Holding);
+
+    Stereo continued (16 * hop), resumed (16 * hop);
+    stream (*original, continued, 512, freeze);
+    stream (*restored, resumed, 512, freeze);
+    EXPECT_GT (*std::max_element (resumed.left.begin() + frame, resumed.left.end()), 0.05f);
+
+    for (std::size_t t = frame; t < continued.size(); ++t)
+    {
+        ASSERT_TRUE (sameValue (resumed.left[t], continued.left[t])) << t;
+        ASSERT_TRUE (sameValue (resumed.right[t], continued.right[t])) << t;
+    }
+}
 
 TEST (Construction, PublishesNothingAndLeavesTheMixDryUntilReset)
 {

@@ -118,7 +118,7 @@ struct Model
 
         for (int i = 0; i < n; ++i)
         {
-            mixCurrent = mixCurrent + (mixTarget - mixCurrent) * mixCoeff;
+            mixCurrent = smooth (mixCurrent, mixTarget, mixCoeff);
             for (int ch = 0; ch < 2; ++ch)
             {
                 const int p = writePos;
@@ -193,6 +193,13 @@ struct Model
             return { v.re * s, v.im * s };
         }
         return { sqrtf (t), 0.0f };
+    }
+
+    // One smoother step; once a step no longer moves the value, it is the target.
+    static float smooth (float current, float target, float coeff)
+    {
+        const float next = current + (target - current) * coeff;
+        return (next == current && coeff > 0.0f) ? target : next;
     }
 
     static float hash (std::uint32_t v)
@@ -325,8 +332,8 @@ struct Model
             for (int k = 0; k < bins; ++k)
                 previous[ch][k] = live[ch][k];
 
-        shiftCurrent += (shiftTarget - shiftCurrent) * hopCoeff;
-        blurCurrent += (blurTarget - blurCurrent) * hopCoeff;
+        shiftCurrent = smooth (shiftCurrent, shiftTarget, hopCoeff);
+        blurCurrent = smooth (blurCurrent, blurTarget, hopCoeff);
 
         const float step = (freezeOn && ! capturePending) ? heldStep : -heldStep;
         heldAmount = std::clamp (heldAmount + step, 0.0f, 1.0f);

@@ -55,8 +55,45 @@ TEST (OnePoleSmoother, JumpsWithoutGlideAndStandsStillWithoutCoefficient)
     EXPECT_EQ (smoother.next(), 0.0f);
 }
 
-// A run of values is the same as that many steps: through glides that stall a few ulps short
-// of their target, one that lands on it at once, a signed zero and a coefficient of 0.
+// Where a step would round back to the value it started from, the glide takes its target:
+// mix to fully wet and fully dry, shift and blur across their ranges, at the engine's
+// coefficients for 44.1 and 96 kHz.
+TEST (OnePoleSmoother, EveryGlideLandsExactlyOnItsTarget)
+{
+    const struct
+    {
+        float start, target, coefficient;
+    } glides[] = { { 0.35f, 1.0f, 0.00125897f },  { 0.35f, 0.0f, 0.000578523f }, { 0.999f, 1.0f, 0.00125897f },
+                   { 0.0f, 7.0f, 0.121026f },      { 12.0f, -12.0f, 0.0575376f },  { -0.33f, 0.01f, 0.121026f },
+                   { 0.24f, 1.0f, 0.0575376f },    { 1.0f, 0.001f, 0.121026f } };
+
+    for (const auto& g : glides)
+    {
+        OnePoleSmoother smoother;
+        smoother.setCoefficient (g.coefficient);
+        smoother.jumpTo (g.start);
+        smoother.setTarget (g.target);
+
+        // A glide to zero lands last, once its value has shrunk below the smallest float.
+        const int steps = static_cast<int> (110.0f / g.coefficient);
+        float previous = g.start;
+
+        for (int i = 0; i < steps; ++i)
+        {
+            const float value = smoother.next();
+            ASSERT_TRUE (g.start < g.target ? value >= previous && value <= g.target
+                                            : value <= previous && value >= g.target)
+                << "the glide moves toward its target without passing it";
+            previous = value;
+        }
+
+        EXPECT_EQ (smoother.value(), g.target) << g.start << " to " << g.target;
+        EXPECT_EQ (smoother.next(), g.target) << "and stays there";
+    }
+}
+
+// A run of values is the same as that many steps: through glides that land on their target
+// from a few ulps short, one that lands on it at once, a signed zero and a coefficient of 0.
 TEST (OnePoleSmoother, FillGivesTheValuesOfSuccessiveSteps)
 {
     const struct

@@ -167,8 +167,7 @@ INSTANTIATE_TEST_SUITE_P (
         HostileState { "ARootThatIsNotOurs",
                        [] { return xmlBlock (std::string (declaration) + "<Other><PARAM id=\"gain\" value=\"0.1\"/></Other>"); } },
         HostileState { "TextInsideTheRoot", [] { return inRoot ("x<PARAM id=\"gain\" value=\"0.1\"/>"); } },
-        HostileState { "AChildThatIsNotAParam", [] { return inRoot ("<P id=\"gain\" value=\"0.1\"/>"); } },
-        HostileState { "AParamWithAThirdAttribute", [] { return inRoot ("<PARAM id=\"gain\" value=\"0.1\" x=\"1\"/>"); } },
+        HostileState { "NestedFiveDeep", [] { return nested (4, "<PARAM id=\"gain\" value=\"0.1\"/>"); } },
         HostileState { "AParameterTwice",
                        [] { return inRoot ("<PARAM id=\"gain\" value=\"0.1\"/><PARAM id=\"gain\" value=\"0.2\"/>"); } },
         HostileState { "AComment", [] { return inRoot ("<!-- x --><PARAM id=\"gain\" value=\"0.1\"/>"); } },
@@ -178,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P (
                            return Bytes (valid.begin(), valid.end() - 1);
                        } },
         HostileState { "BeyondTheSizeBound",
-                       [] { return xmlBlock (paramsText ("0", "-3", "0.1", "0.2") + std::string (20000, ' ')); } }),
+                       [] { return xmlBlock (paramsText ("0", "-3", "0.1", "0.2") + std::string (41000, ' ')); } }),
     [] (const auto& testInfo) { return std::string (testInfo.param.what); });
 
 // A saved state restores exactly, with the bypass in JUCE's private data, and so does one
@@ -208,6 +207,34 @@ TEST (HostileHost, PrivateDataWithACorruptedCountStillRestoresTheState)
     loaded.setState (withPrivateData (xmlBlock (paramsText ("1", "6.0", "0.5", "0.75")), privateDataClaiming (0x7fffffff)));
     EXPECT_FLOAT_EQ (static_cast<float> (loaded.normalisedValue ("Mix")), 0.75f);
     EXPECT_FLOAT_EQ (static_cast<float> (loaded.normalisedValue ("Shift")), 0.75f);
+}
+
+// A later version's state restores the parameters this one knows: whatever it adds, elements
+// with their content and attributes, is passed over.
+TEST (HostileHost, StatesOfALaterVersionRestoreTheirParameters)
+{
+    const auto later = [] (const std::string& element, const std::string& attribute) {
+        return std::string (declaration) + "<CreatedState format=\"3\"><PARAM id=\"freeze\" value=\"0\"/>" + element
+             + "<PARAM id=\"shift\" value=\"6.0\" " + attribute + "/><PARAM id=\"blur\" value=\"0.25\"/>"
+             + "<PARAM id=\"gain\" value=\"0.1\"/></CreatedState>";
+    };
+    const std::string states[] = {
+        later ("<P id=\"gain\" value=\"0.9\"/>", ""),
+        later ("<HELD version=\"2\" data=\"AAAA\"/>", ""),
+        later ("", "unit=\"st\""),
+        later ("<Automation lane=\"1\"><Point at=\"0\"><Curve/></Point></Automation>", ""),
+    };
+
+    for (const auto& state : states)
+    {
+        SCOPED_TRACE (state);
+        Configured loaded;
+        loaded.setState (xmlBlock (state));
+        EXPECT_EQ (loaded.normalisedValue ("Freeze"), 0.0);
+        EXPECT_FLOAT_EQ (static_cast<float> (loaded.normalisedValue ("Shift")), 0.75f);
+        EXPECT_FLOAT_EQ (static_cast<float> (loaded.normalisedValue ("Blur")), 0.25f);
+        EXPECT_FLOAT_EQ (static_cast<float> (loaded.normalisedValue ("Mix")), 0.1f);
+    }
 }
 
 // A value that does not read as a finite number inside its range leaves its parameter as it

@@ -170,6 +170,8 @@ TEST (Processor, ResetsTheEngineForTheLastPreparedRateWithCurrentParameters)
     setPlainValue (*processor, "freeze", 1.0f);
     EXPECT_TRUE (playsLikeAnEngine (*processor, std::nullopt)) << "construction does not reset";
 
+    // With the switch off, so that the reset drops the frame held above.
+    setPlainValue (*processor, "freeze", 0.0f);
     setPlainValue (*processor, "shift", 3.0f);
     processor->reset();
     EXPECT_TRUE (playsLikeAnEngine (*processor, 48000.0));
@@ -184,6 +186,8 @@ TEST (Processor, ResetsTheEngineForTheLastPreparedRateWithCurrentParameters)
     processor->reset();
     EXPECT_TRUE (playsLikeAnEngine (*processor, 44100.0));
 
+    // The crossfade's pace follows the rate.
+    setPlainValue (*processor, "freeze", 1.0f);
     processor->reset();
     EXPECT_FALSE (playsLikeAnEngine (*processor, 48000.0)) << "the comparison tells the rates apart";
 }

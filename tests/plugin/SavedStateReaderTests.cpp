@@ -37,6 +37,9 @@ TEST (SavedStateReader, AcceptsTheShapesOurStatesTake)
         declaration + "<CreatedState/>",
         declaration + "<CreatedState><PARAM value='0.5' id='gain'></PARAM></CreatedState>",
         declaration + "<CreatedState><PARAM id=\"gain\" value=\"a/>b\"/></CreatedState>",
+        // What a later version may add: attributes, elements and their content, four levels deep.
+        declaration + "<CreatedState a=\"1\">" + param + "<HELD version=\"7\"><b><c/></b></HELD></CreatedState>",
+        declaration + "<CreatedState><PARAM id=\"gain\" value=\"0.5\" unit=\"%\"><x/></PARAM></CreatedState>",
     };
 
     for (const auto& text : accepted)
@@ -49,7 +52,7 @@ TEST (SavedStateReader, RefusesEverythingElseBeforeParsing)
         "",
         declaration,
         declaration + "<CreatedState>" + param,
-        declaration + "<CreatedState><PARAM id=\"gain\" value=\"0.5\"><x/></PARAM></CreatedState>",
+        declaration + "<CreatedState><a><b><c><d/></c></b></a></CreatedState>",
         declaration + "<!DOCTYPE CreatedState><CreatedState/>",
         declaration + "<CreatedState><![CDATA[x]]></CreatedState>",
         declaration + "<CreatedState><?pi?></CreatedState>",
@@ -60,7 +63,7 @@ TEST (SavedStateReader, RefusesEverythingElseBeforeParsing)
         declaration + "<CreatedState><PARAM id=\"gain\" value=\"0.5\"/></CreatedState>\x01",
         declaration + "<CreatedState><PARAM id=\"gain\" value=\"<\"/></CreatedState>",
         declaration + "<CreatedState><PARAM id=\"gain\" value=\"0.5/></CreatedState>",
-        declaration + "<CreatedState a=\"1\">" + param + "</CreatedState>",
+        declaration + "<CreatedState>x" + param + "</CreatedState>",
         declaration + "<CreatedState><PARAM id=\"\" value=\"0.5\"/></CreatedState>",
         declaration + "<CreatedState><PARAM id=\"gain\"/></CreatedState>",
         declaration + "<OtherState>" + param + "</OtherState>",

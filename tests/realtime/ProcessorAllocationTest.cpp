@@ -26,16 +26,18 @@ TEST (RealTimeSafety, ProcessBlockAllocatesNothingInAnyState)
         int blocks;
         Values values;
         bool bypassed = false;
+        bool restoresItsState = false;
     };
 
     // Waiting for the ring to fill, live with and without blur, capture and holding with
-    // blur and shift, releasing back to live.
+    // blur and shift, taking back the held sound of a restored state, releasing back to live.
     const Phase phases[] = {
         { 1, { 1.0f, 7.0f, 1.0f, 1.0f } },
         { 2, { 0.0f, 0.0f, 1.0f, 0.5f } },
         { 1, { 0.0f, 0.0f, 0.0f, 1.0f } },
         { 12, { 1.0f, 7.0f, 1.0f, 1.0f } },
         { 6, { 1.0f, -5.0f, 0.3f, 0.8f } },
+        { 2, { 1.0f, -5.0f, 0.3f, 0.8f }, false, true },
         { 3, { 1.0f, -5.0f, 0.3f, 0.8f }, true },
         { 2, { 1.0f, 3.0f, 0.3f, 0.8f } },
         { 12, { 0.0f, 0.0f, 0.0f, 1.0f } },
@@ -49,6 +51,15 @@ TEST (RealTimeSafety, ProcessBlockAllocatesNothingInAnyState)
     for (const auto& phase : phases)
     {
         setValues (*processor, phase.values);
+
+        if (phase.restoresItsState)
+        {
+            juce::MemoryBlock state;
+            processor->getStateInformation (state);
+            ASSERT_TRUE (juce::String::fromUTF8 (static_cast<const char*> (state.getData()) + 8, int (state.getSize()) - 9).contains ("<HELD "))
+                << "a held sound is on its way back";
+            processor->setStateInformation (state.getData(), int (state.getSize()));
+        }
 
         for (int b = 0; b < phase.blocks; ++b)
         {

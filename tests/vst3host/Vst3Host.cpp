@@ -4,12 +4,14 @@
 //
 //   zadazor-vst3host describe <bundle>
 //   zadazor-vst3host process <bundle> <input.f32> <output.f32> [--rate HZ] [--block N] [--set NAME=VALUE[@SAMPLE]]...
-//   zadazor-vst3host state <bundle> [--set NAME=VALUE]... [--save FILE]
+//   zadazor-vst3host state <bundle> [--set NAME=VALUE]... [--play SAMPLES] [--save FILE]
 //
 // Audio files are raw interleaved stereo 32-bit floats. NAME is a parameter's title and VALUE its
 // normalised value. Settings without @SAMPLE are in place before playback starts, as when a host
 // opens a project saved with them; one with @SAMPLE is automation, reaching the plug-in with the
-// block that holds that sample. --save writes the saved state's bytes to FILE as a host stores them.
+// block that holds that sample. --play streams SAMPLES samples of two sines through the plug-in
+// before its state is saved, as a song plays up to where it is saved (with Freeze=1 the state then
+// holds a frame). --save writes the saved state's bytes to FILE as a host stores them.
 
 #include "HostServices.h"
 #include "PluginInstance.h"
@@ -23,6 +25,7 @@
 #include "pluginterfaces/vst/ivstunits.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -65,6 +68,7 @@ struct Options
     double sampleRate = describedSampleRate;
     int32 blockSize = describedBlockSize;
     std::string saveStateTo;
+    long long playSamples = 0;
 };
 
 std::vector<std::pair<std::string, double>> titledValues (const std::vector<ParameterSetting>& settings)
@@ -374,6 +378,28 @@ int process (vst3host::Vst3Module& module, FUnknown* host, const Options& option
 }
 
 //==============================================================================
+void playSines (PluginInstance& plugin, const Options& options)
+{
+    plugin.startProcessing (options.sampleRate, options.blockSize);
+    vst3host::StereoBlock block (options.blockSize);
+
+    for (long long start = 0; start < options.playSamples; start += options.blockSize)
+    {
+        const auto blockLength = static_cast<int32> (std::min<long long> (options.blockSize, options.playSamples - start));
+
+        for (int32 i = 0; i < blockLength; ++i)
+        {
+            const auto t = static_cast<float> (start + i);
+            block.input (0)[i] = 0.5f * std::sin (0.031f * t);
+            block.input (1)[i] = 0.4f * std::sin (0.057f * t);
+        }
+
+        check (block.process (*plugin.processor, blockLength), "IAudioProcessor::process");
+    }
+
+    plugin.stopProcessing();
+}
+
 int state (vst3host::Vst3Module& module, FUnknown* host, const Options& options)
 {
     std::vector<char> saved;
@@ -381,6 +407,10 @@ int state (vst3host::Vst3Module& module, FUnknown* host, const Options& options)
     {
         PluginInstance plugin (module.factory(), host);
         plugin.applySettings (titledValues (options.settings));
+
+        if (options.playSamples > 0)
+            playSines (plugin, options);
+
         saved = plugin.state();
     }
 
@@ -446,6 +476,8 @@ Options parseOptions (const std::vector<std::string>& arguments)
             options.sampleRate = std::stod (arguments[++i]);
         else if (argument == "--save" && hasValue)
             options.saveStateTo = arguments[++i];
+        else if (argument == "--play" && hasValue)
+            options.playSamples = std::stoll (arguments[++i]);
         else if (argument == "--block" && hasValue)
             options.blockSize = static_cast<int32> (std::stol (arguments[++i]));
         else if (argument.rfind ("--", 0) == 0)

@@ -1,0 +1,41 @@
+#include "plugin/HeldSoundHandoff.h"
+
+#include <thread>
+
+bool HeldSoundHandoff::claim() noexcept
+{
+    for (;;)
+    {
+        auto state = slot.load (std::memory_order_relaxed);
+
+        if ((state == empty || state == ready)
+            && slot.compare_exchange_weak (state, busy, std::memory_order_acquire, std::memory_order_relaxed))
+            return state == ready;
+
+        std::this_thread::yield();
+    }
+}
+
+void HeldSoundHandoff::post (const zadazor::HeldSound& newSound) noexcept
+{
+    claim();
+    sound = newSound;
+    slot.store (ready, std::memory_order_release);
+}
+
+void HeldSoundHandoff::cancel() noexcept
+{
+    claim();
+    slot.store (empty, std::memory_order_release);
+}
+
+bool HeldSoundHandoff::copyPending (zadazor::HeldSound& into) noexcept
+{
+    const bool pending = claim();
+
+    if (pending)
+        into = sound;
+
+    slot.store (pending ? ready : empty, std::memory_order_release);
+    return pending;
+}
