@@ -193,6 +193,8 @@ sox -R -n -r 48000 -c 2 -b 32 -e floating-point -t raw "$short_input" synth 3 pi
 long_input="$out/long-input.f32"
 sox -R -n -r 48000 -c 2 -b 32 -e floating-point -t raw "$long_input" synth 75 pinknoise mix sine 220 vol 0.4
 
+# A block of WINDOWS:LINUX gives each side its own block size: automation lands on its sample in
+# both modules, so the Windows module in large blocks matches the Linux one in blocks of a sample.
 audio_cases=(
     # name                                   input          block  settings
     "dry path (mix 0)|$short_input|512|--set Mix=0"
@@ -200,17 +202,20 @@ audio_cases=(
     "default settings|$short_input|333|"
     "full mix, blur and shift, automated|$short_input|480|--set Mix=1 --set Blur=1 --set Shift=0.9 --set Mix=0.6@70000"
     "frozen and released, shifted|$short_input|256|--set Mix=1 --set Blur=0.3 --set Shift=0.7 --set Freeze=1@30000 --set Freeze=0@130000"
+    "automation at odd samples, in blocks of 4096 and of 1|$short_input|4096:1|--set Mix=0.7 --set Blur=0.4 --set Freeze=1@30001 --set Shift=0.8@50003 --set Bypass=1@70001 --set Mix=0.9@80005 --set Bypass=0@90007 --set Freeze=0@130001"
     "held for 73 seconds, shift and blur automated|$long_input|441|--set Mix=1 --set Blur=0.6 --set Shift=0.2 --set Freeze=1@96000 --set Shift=0.85@1500000 --set Blur=0.1@2400000"
 )
 
 for audio_case in "${audio_cases[@]}"; do
     IFS='|' read -r name input block case_settings <<< "$audio_case"
+    IFS=':' read -r windows_block linux_block <<< "$block"
     read -ra case_settings <<< "$case_settings"
     file="$(echo "$name" | tr -c 'a-z0-9\n' '-')"
 
     windows "$windows_build/vst3host/zadazor-vst3host.exe" process "$windows_bundle" "$input" "$out/$file-windows.f32" \
-        --block "$block" "${case_settings[@]}" > /dev/null
-    "$linux_host" process "$linux_bundle" "$input" "$out/$file-linux.f32" --block "$block" "${case_settings[@]}" > /dev/null
+        --block "$windows_block" "${case_settings[@]}" > /dev/null
+    "$linux_host" process "$linux_bundle" "$input" "$out/$file-linux.f32" --block "${linux_block:-$windows_block}" \
+        "${case_settings[@]}" > /dev/null
 
     if result="$("$compare_audio" "$out/$file-linux.f32" "$out/$file-windows.f32")"; then
         pass "audio, $name: Windows matches Linux bit for bit ($result)"
