@@ -3,7 +3,7 @@
     binade, their middle and random ones, against each other in all four quadrants (both axes
     and both zeros among them, and the infinities); pairs within eight ulps of |y| = |x|; and for
     hypot the Pythagorean triples whose hypotenuse is halfway between two floats, the ties.
-    Neither function has a float pair that tests can sweep, so this is their proof by sample. */
+    Pairs of floats are too many to sweep, so this sample stands as their proof. */
 
 #include "EngineTestSupport.h"
 #include "FloatSweep.h"
