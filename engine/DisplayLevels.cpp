@@ -1,5 +1,7 @@
 #include "engine/DisplayLevels.h"
 
+#include "engine/maths/Exp.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,12 +18,14 @@ constexpr float levelFloor = 1e-10f;
 /** dB range shown: -84 dB reads 0, 0 dB reads 1. */
 constexpr float displayRangeDb = 84.0f;
 
+/** The bands cover ten octaves, bin 1 to bin 1024. */
+constexpr double octavesShown = 10.0;
+
+/** The lower edge of band k, at bin 1024^(k / 110) with the exponent rounded to float, taken as
+    2^(10 k / 110): multiplying that float by 10 is exact in double precision. */
 float bandEdge (int k)
 {
-    // Some compilers turn powf with a constant power-of-two base into exp2f, which rounds
-    // some band edges differently; a base read through a volatile keeps the powf call.
-    volatile float base = 1024.0f;
-    return std::pow (static_cast<float> (base), static_cast<float> (k) / static_cast<float> (numBands));
+    return exp2Of (octavesShown * static_cast<double> (static_cast<float> (k) / static_cast<float> (numBands)));
 }
 } // namespace
 

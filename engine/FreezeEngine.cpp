@@ -1,7 +1,8 @@
 #include "engine/FreezeEngine.h"
 
+#include "engine/maths/Exp.h"
+
 #include <algorithm>
-#include <cmath>
 
 namespace zadazor
 {
@@ -126,7 +127,7 @@ void FreezeEngine::processHop() noexcept
 
     if (crossfade.heldAmount() > 0.0f)
     {
-        held.resynthesiseHeld (std::exp2 (shift / 12.0f), justCaptured, blurAmount);
+        held.resynthesiseHeld (exp2Of (shift / 12.0f), justCaptured, blurAmount);
         levels.computeHeldLevels (held.spectrum());
     }
 

@@ -6,7 +6,7 @@
 #include "engine/HeldFrame.h"
 #include "engine/HeldSnapshot.h"
 #include "engine/HeldSound.h"
-#include "engine/LiveKernels.h"
+#include "engine/kernels/LiveKernels.h"
 #include "engine/OnePoleSmoother.h"
 #include "engine/SpectralBlur.h"
 #include "engine/StreamRings.h"

@@ -1,6 +1,7 @@
 #include "engine/HeldFrame.h"
 
-#include "engine/PhaseWrap.h"
+#include "engine/maths/Atan2.h"
+#include "engine/maths/PhaseWrap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,8 +68,8 @@ void HeldFrame::captureFrame (const StereoSpectrum& live, const StereoSpectrum& 
                           + (a0.imag() * b0.real() - a0.real() * b0.imag());
 
         const float expected = (static_cast<float> (k * hopSize) * twoPi) * inverseFrameSize;
-        const float deviation = std::hypot (zRe, zIm) > 1e-12f
-                                    ? wrapPhase (std::atan2 (zIm, zRe) - expected)
+        const float deviation = hypotOf (zRe, zIm) > 1e-12f
+                                    ? wrapPhase (atan2Of (zIm, zRe) - expected)
                                     : 0.0f;
 
         // Noise-like neighbourhoods (many bins of similar power) get jitter so the held

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/BinKernels.h"
+#include "engine/kernels/BinKernels.h"
 #include "engine/EngineDimensions.h"
 #include "engine/HeldSound.h"
 #include "engine/SpectralBlur.h"

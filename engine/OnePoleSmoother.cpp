@@ -1,7 +1,8 @@
 #include "engine/OnePoleSmoother.h"
 
+#include "engine/maths/Exp.h"
+
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -9,7 +10,7 @@ namespace zadazor
 {
 float OnePoleSmoother::coefficientFor (float samplesPerStep, float sampleRate, float timeConstant) noexcept
 {
-    return 1.0f - std::exp (-samplesPerStep / (sampleRate * timeConstant));
+    return 1.0f - expOf (-samplesPerStep / (sampleRate * timeConstant));
 }
 
 void OnePoleSmoother::fill (float* values, int count) noexcept

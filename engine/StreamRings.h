@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/EngineDimensions.h"
-#include "engine/LiveKernels.h"
+#include "engine/kernels/LiveKernels.h"
 
 #include <cstdint>
 

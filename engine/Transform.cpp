@@ -1,10 +1,9 @@
 #include "engine/Transform.h"
 
-#include "engine/TransformKernels.h"
-#include "engine/TransformPasses.h"
+#include "engine/maths/SinCos.h"
+#include "engine/kernels/TransformKernels.h"
+#include "engine/kernels/TransformPasses.h"
 #include "engine/simd/Lanes.h"
-
-#include <cmath>
 
 namespace zadazor
 {
@@ -56,13 +55,13 @@ Transform::Transform (SimdLevel requested) noexcept
 
         // Periodic Hann (denominator frameSize, not frameSize - 1) so that eight
         // overlapping squared windows sum to exactly 3.
-        window[i] = 0.5f - 0.5f * std::cos ((static_cast<float> (i) * twoPi) * inverseFrameSize);
+        window[i] = 0.5f - 0.5f * cosSinFullTurn ((static_cast<float> (i) * twoPi) * inverseFrameSize).real();
     }
 
     for (int j = 0; j < frameSize / 2; ++j)
     {
         const float angle = (static_cast<float> (j) * -twoPi) * inverseFrameSize;
-        twiddles[j] = { std::cos (angle), std::sin (angle) };
+        twiddles[j] = cosSinFullTurn (angle);
     }
 
     for (int half = 1; half < frameSize; half *= 2)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/EngineDimensions.h"
-#include "engine/TransformKernels.h"
+#include "engine/kernels/TransformKernels.h"
 #include "engine/simd/SimdLevel.h"
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 
 #include "EngineTestSupport.h"
 
+#include "engine/maths/Exp.h"
 #include "engine/HeldFrame.h"
 #include "engine/Transform.h"
 
@@ -325,7 +326,7 @@ TEST_P (HeldShift, MovesTheCapturedPeak)
 {
     const auto [shift, peakBin] = GetParam();
     const auto holding = captureAfter (sine (4096, 100.0));
-    holding->resynthesise (std::exp2 (shift / 12.0f), true);
+    holding->resynthesise (exp2Of (shift / 12.0f), true);
     const auto& held = holding->frame.spectrum()[0];
 
     int loudest = 0;

@@ -2,14 +2,18 @@
 
 /** A second, deliberately plain implementation of the engine, written step by step in the
     order the algorithm is defined: swaps for the bit reversal, butterflies grouped by twiddle,
-    one bin at a time, no shared helpers with the engine but two: the cosine and sine of the
-    held phases and the logarithm of the levels, which the engine defines itself so that they
-    come out the same on every platform (its own tests check them against the C library). The
+    one bin at a time, no shared helpers with the engine but its transcendental functions (the
+    cosine and sine of the tables and the held phases, the capture's angle and magnitude, the
+    exponentials of the ratio, the band edges and the smoothers, the logarithm of the levels),
+    which the engine defines itself so that they come out the same on every platform (their own
+    tests check them against double precision). The
     engine restructures its transform, blur and phase wrapping for speed; comparing the two bit
     for bit shows that no optimisation changed a single result. It is slow and only for tests. */
 
-#include "engine/Log10.h"
-#include "engine/SinCos.h"
+#include "engine/maths/Atan2.h"
+#include "engine/maths/Exp.h"
+#include "engine/maths/Log10.h"
+#include "engine/maths/SinCos.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,20 +59,20 @@ struct Model
                 if (r & bit)
                     break;
             }
-            window[i] = 0.5f - 0.5f * cosf (((float) i * 6.2831855f) * 0.00048828125f);
+            window[i] = 0.5f - 0.5f * zadazor::cosSinFullTurn (((float) i * 6.2831855f) * 0.00048828125f).real();
         }
 
         for (int j = 0; j < N / 2; ++j)
         {
             const float angle = ((float) j * -6.2831855f) * 0.00048828125f;
-            twiddles[j] = { cosf (angle), sinf (angle) };
+            const auto w = zadazor::cosSinFullTurn (angle);
+            twiddles[j] = { w.real(), w.imag() };
         }
 
         for (int k = 0; k < bands; ++k)
         {
-            volatile float base = 1024.0f;
-            const float f = powf (base, (float) k / 110.0f);
-            const float g = powf (base, (float) (k + 1) / 110.0f);
+            const float f = zadazor::exp2Of (10.0 * (double) ((float) k / 110.0f));
+            const float g = zadazor::exp2Of (10.0 * (double) ((float) (k + 1) / 110.0f));
             bandStart[k] = std::clamp ((int) f, 1, 1024);
             int end = (int) ceilf (g) + 1;
             if (end > 1025)
@@ -82,8 +86,8 @@ struct Model
     void reset (double sampleRate, float shift, float blur, float mix)
     {
         const float rate = (float) std::max (sampleRate, 1.0);
-        mixCoeff = 1.0f - expf (-1.0f / (rate * 0.018f));
-        hopCoeff = 1.0f - expf (-256.0f / (rate * 0.045f));
+        mixCoeff = 1.0f - zadazor::expOf (-1.0f / (rate * 0.018f));
+        hopCoeff = 1.0f - zadazor::expOf (-256.0f / (rate * 0.045f));
         heldStep = 256.0f / (rate * 0.05f);
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < N; ++i)
@@ -233,7 +237,7 @@ struct Model
             }
             const Cx z { product[1].re + product[0].re, product[1].im + product[0].im };
             const float e = ((float) (k * 256) * 6.2831855f) * 0.00048828125f;
-            const float d = hypotf (z.re, z.im) > 1e-12f ? remainderf (atan2f (z.im, z.re) - e, 6.2831855f) : 0.0f;
+            const float d = zadazor::hypotOf (z.re, z.im) > 1e-12f ? remainderf (zadazor::atan2Of (z.im, z.re) - e, 6.2831855f) : 0.0f;
             const int lo = std::max (k - 6, 0), hi = std::min (k + 6, 1024);
             float sum = 0.0f, mx = 1e-20f;
             for (int b = lo; b <= hi; ++b)
@@ -340,7 +344,7 @@ struct Model
 
         if (heldAmount > 0.0f)
         {
-            resynthesise (exp2f (shiftCurrent / 12.0f), justCaptured);
+            resynthesise (zadazor::exp2Of (shiftCurrent / 12.0f), justCaptured);
             levels (held, heldLevels);
         }
 

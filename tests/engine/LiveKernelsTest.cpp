@@ -6,7 +6,7 @@
 #include "FloatSweep.h"
 
 #include "engine/DisplayLevels.h"
-#include "engine/LiveKernels.h"
+#include "engine/kernels/LiveKernels.h"
 
 #include <array>
 

@@ -6,8 +6,8 @@
 #include "EngineTestSupport.h"
 #include "FloatSweep.h"
 
-#include "engine/LiveKernels.h"
-#include "engine/Log10.h"
+#include "engine/kernels/LiveKernels.h"
+#include "engine/maths/Log10.h"
 
 using namespace engine_test;
 

@@ -5,7 +5,7 @@
 #include "EngineTestSupport.h"
 #include "FloatSweep.h"
 
-#include "engine/Log10.h"
+#include "engine/maths/Log10.h"
 
 
 using namespace engine_test;

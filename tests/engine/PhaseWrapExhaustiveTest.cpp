@@ -10,8 +10,8 @@
 #include "EngineTestSupport.h"
 #include "FloatSweep.h"
 
-#include "engine/BinKernels.h"
-#include "engine/PhaseWrap.h"
+#include "engine/kernels/BinKernels.h"
+#include "engine/maths/PhaseWrap.h"
 
 using namespace engine_test;
 

@@ -4,8 +4,8 @@
 
 #include "EngineTestSupport.h"
 
-#include "engine/BinKernels.h"
-#include "engine/PhaseWrap.h"
+#include "engine/kernels/BinKernels.h"
+#include "engine/maths/PhaseWrap.h"
 
 #include <array>
 #include <limits>

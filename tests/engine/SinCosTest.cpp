@@ -5,8 +5,8 @@
 #include "EngineTestSupport.h"
 #include "FloatSweep.h"
 
-#include "engine/BinKernels.h"
-#include "engine/SinCos.h"
+#include "engine/kernels/BinKernels.h"
+#include "engine/maths/SinCos.h"
 
 #include <vector>
 

@@ -15,7 +15,10 @@ using namespace Steinberg;
 
 // Every heap call of the module inside process() on the audio thread counts: JUCE's VST3 client
 // around the processor as much as the plug-in's own code. Parameters are automated in every
-// block, and the freeze runs through waiting, holding, releasing and back to live.
+// block, at its start and inside it, where the client cuts the block into runs; every fourth
+// block carries a mix point on each of its samples, more than the client makes runs, and every
+// third one switches the bypass on and off inside it. The freeze runs through waiting, holding,
+// releasing and back to live.
 TEST (AudioThread, ProcessAllocatesNothingOnTheAudioThreadAtAnyBlockSize)
 {
     for (const int32 blockSize : { 32, 441, 512, 2048 })
@@ -26,6 +29,7 @@ TEST (AudioThread, ProcessAllocatesNothingOnTheAudioThreadAtAnyBlockSize)
 
         const std::array<Vst::ParamID, 4> ids { loaded.plugin.parameterId ("Freeze"), loaded.plugin.parameterId ("Shift"),
                                                 loaded.plugin.parameterId ("Blur"), loaded.plugin.parameterId ("Mix") };
+        const auto bypass = loaded.plugin.parameterId ("Bypass");
         vst3host::StereoBlock block (blockSize);
         vst3host::ParameterChanges changes;
         std::size_t heapCalls = 0;
@@ -49,6 +53,21 @@ TEST (AudioThread, ProcessAllocatesNothingOnTheAudioThreadAtAnyBlockSize)
                 {
                     int32 index = 0;
                     changes.addParameterData (ids[i], index)->addPoint (0, values[i], index);
+                }
+
+                const auto blockNumber = blockStart / blockSize;
+                int32 index = 0;
+                changes.addParameterData (ids[1], index)->addPoint (blockSize / 3 + 1, 0.4, index);
+
+                if (blockNumber % 4 == 0)
+                    for (int32 offset = 1; offset < blockSize; ++offset)
+                        changes.addParameterData (ids[3], index)->addPoint (offset, offset % 2 == 0 ? 0.9 : 0.8, index);
+
+                if (blockNumber % 3 == 0)
+                {
+                    auto* queue = changes.addParameterData (bypass, index);
+                    queue->addPoint (blockSize / 4, 1.0, index);
+                    queue->addPoint (blockSize / 2 + 3, 0.0, index);
                 }
 
                 const AudioThreadAllocations::Scope scope;

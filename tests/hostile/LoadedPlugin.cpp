@@ -25,13 +25,22 @@ double LoadedPlugin::normalisedValue (const char* title) const
 
 StereoSignal LoadedPlugin::render (const StereoSignal& input, int blockSize, const std::vector<Automation>& automation)
 {
+    return render (input, std::vector<int> { blockSize }, automation);
+}
+
+StereoSignal LoadedPlugin::render (const StereoSignal& input, const std::vector<int>& blockSizes,
+                                   const std::vector<Automation>& automation)
+{
     const auto length = static_cast<long long> (input[0].size());
     StereoSignal output { std::vector<float> (input[0].size()), std::vector<float> (input[1].size()) };
-    vst3host::StereoBlock block (blockSize);
+    vst3host::StereoBlock block (*std::max_element (blockSizes.begin(), blockSizes.end()));
     vst3host::ParameterChanges changes;
+    std::size_t nextSize = 0;
 
-    for (long long start = 0; start < length; start += blockSize)
+    for (long long start = 0, blockSize = 0; start < length; start += blockSize)
     {
+        blockSize = blockSizes[nextSize];
+        nextSize = (nextSize + 1) % blockSizes.size();
         const auto count = static_cast<int32> (std::min<long long> (blockSize, length - start));
 
         for (int ch = 0; ch < 2; ++ch)
@@ -65,4 +74,29 @@ void fillTestSignal (vst3host::StereoBlock& block, int count, long long& positio
         block.input (0)[i] = 0.5f * std::sin (0.031f * static_cast<float> (position));
         block.input (1)[i] = 0.4f * std::sin (0.057f * static_cast<float> (position));
     }
+}
+
+StereoSignal music (long long length)
+{
+    StereoSignal signal { std::vector<float> (static_cast<std::size_t> (length)),
+                          std::vector<float> (static_cast<std::size_t> (length)) };
+
+    for (long long t = 0; t < length; ++t)
+    {
+        const auto x = static_cast<float> (t);
+        signal[0][static_cast<std::size_t> (t)] = 0.5f * std::sin (0.031f * x) + 0.2f * std::sin (0.27f * x);
+        signal[1][static_cast<std::size_t> (t)] = 0.4f * std::sin (0.057f * x) + 0.1f * std::sin (0.41f * x);
+    }
+
+    return signal;
+}
+
+StereoSignal renderFresh (const StereoSignal& input, double sampleRate, const std::vector<int>& blockSizes,
+                          const std::vector<Automation>& automation)
+{
+    LoadedPlugin loaded;
+    loaded.plugin.startProcessing (sampleRate, *std::max_element (blockSizes.begin(), blockSizes.end()));
+    auto output = loaded.render (input, blockSizes, automation);
+    loaded.plugin.stopProcessing();
+    return output;
 }

@@ -30,9 +30,13 @@ public:
 
     double normalisedValue (const char* title) const;
 
-    // Streams a signal through the plug-in in blocks of blockSize, each automation point taking
-    // effect with the block that holds its sample; the plug-in must be processing.
+    // Streams a signal through the plug-in in blocks of blockSize, each automation point handed
+    // over with the block that holds its sample, at its offset there; the plug-in must be processing.
     StereoSignal render (const StereoSignal& input, int blockSize, const std::vector<Automation>& automation = {});
+
+    // The same in blocks of the given sizes, taken in turn and from the start again when used up.
+    StereoSignal render (const StereoSignal& input, const std::vector<int>& blockSizes,
+                         const std::vector<Automation>& automation);
 
 private:
     vst3host::HostApplication host;
@@ -44,3 +48,10 @@ public:
 
 // Two sines, one per channel, continuing from position, into the block's inputs.
 void fillTestSignal (vst3host::StereoBlock& block, int count, long long& position);
+
+// A slow and a fast sine in each channel, different in each.
+StereoSignal music (long long length);
+
+// A fresh instance, processing at sampleRate, renders the input in blocks of these sizes.
+StereoSignal renderFresh (const StereoSignal& input, double sampleRate, const std::vector<int>& blockSizes,
+                          const std::vector<Automation>& automation);

@@ -1,10 +1,10 @@
 // Bad numbers from the host on the audio path: samples that are not finite, and parameter
 // values that are not. Each run is compared with the same run with the bad numbers taken out.
 #include "LoadedPlugin.h"
+#include "SameOutput.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <limits>
 
 namespace
@@ -13,34 +13,9 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr long long length = 48000;
 
-StereoSignal music()
+StereoSignal renderInBlocks (const StereoSignal& input, const std::vector<Automation>& automation)
 {
-    StereoSignal signal { std::vector<float> (length), std::vector<float> (length) };
-
-    for (long long t = 0; t < length; ++t)
-    {
-        const auto x = static_cast<float> (t);
-        signal[0][static_cast<std::size_t> (t)] = 0.5f * std::sin (0.031f * x) + 0.2f * std::sin (0.27f * x);
-        signal[1][static_cast<std::size_t> (t)] = 0.4f * std::sin (0.057f * x) + 0.1f * std::sin (0.41f * x);
-    }
-
-    return signal;
-}
-
-StereoSignal renderFresh (const StereoSignal& input, const std::vector<Automation>& automation)
-{
-    LoadedPlugin loaded;
-    loaded.plugin.startProcessing (sampleRate, blockSize);
-    auto output = loaded.render (input, blockSize, automation);
-    loaded.plugin.stopProcessing();
-    return output;
-}
-
-void expectSameOutput (const StereoSignal& actual, const StereoSignal& expected)
-{
-    for (std::size_t ch = 0; ch < 2; ++ch)
-        for (std::size_t t = 0; t < actual[ch].size(); ++t)
-            ASSERT_EQ (actual[ch][t], expected[ch][t]) << "channel " << ch << ", sample " << t;
+    return renderFresh (input, sampleRate, { blockSize }, automation);
 }
 
 // Freeze on mid-way, so that the capture happens while bad samples are in the frame; the
@@ -53,7 +28,7 @@ const std::vector<Automation> freezeWithShiftAndBlur {
 // the output of the same input with zeros there, from the first sample on.
 TEST (HostileHost, SamplesThatAreNotFiniteAreSilence)
 {
-    const auto clean = music();
+    const auto clean = music (length);
     auto zeroed = clean;
     auto hostile = clean;
 
@@ -75,7 +50,7 @@ TEST (HostileHost, SamplesThatAreNotFiniteAreSilence)
         zeroed[static_cast<std::size_t> (b.channel)][static_cast<std::size_t> (b.sample)] = 0.0f;
     }
 
-    expectSameOutput (renderFresh (hostile, freezeWithShiftAndBlur), renderFresh (zeroed, freezeWithShiftAndBlur));
+    expectSameOutput (renderInBlocks (hostile, freezeWithShiftAndBlur), renderInBlocks (zeroed, freezeWithShiftAndBlur));
 }
 
 struct BadValue
@@ -102,13 +77,13 @@ class ParameterValues : public testing::TestWithParam<BadValue>
 TEST_P (ParameterValues, NotFiniteForOneBlockChangesNothing)
 {
     const auto& bad = GetParam();
-    const auto input = music();
+    const auto input = music (length);
 
     auto hostile = freezeWithShiftAndBlur;
     hostile.push_back ({ bad.sample, bad.title, bad.value });
     hostile.push_back ({ bad.sample + blockSize, bad.title, bad.valueBefore });
 
-    expectSameOutput (renderFresh (input, hostile), renderFresh (input, freezeWithShiftAndBlur));
+    expectSameOutput (renderInBlocks (input, hostile), renderInBlocks (input, freezeWithShiftAndBlur));
 
     LoadedPlugin loaded;
     const auto before = loaded.normalisedValue (bad.title);

@@ -127,36 +127,82 @@ TEST (RenderOutput, TailLengthensAndLatencyCompensationRealignsTheOutput)
     }
 }
 
-TEST (RenderOutput, AChangeAppliesFromTheFirstBlockStartingAtOrAfterItsTime)
+TEST (RenderOutput, AChangeAppliesFromTheFirstSampleAtOrAfterItsTime)
 {
     struct Case
     {
         double rate;
         int block;
         const char* time;
+        bool compensated;
         int firstChangedSample;
     };
     const Case cases[] = {
-        { 48000.0, 480, "0.1", 4800 },    { 48000.0, 480, "0.0999", 4800 }, { 48000.0, 480, "0.1001", 5280 },
-        { 44100.0, 441, "0.1", 4410 },    // 0.1 × 44100 is a hair above 4410 in doubles
-        { 44100.0, 300, "0.1", 4500 },
+        { 48000.0, 480, "0.1", false, 4800 },
+        { 48000.0, 480, "0.0999", false, 4796 },
+        { 48000.0, 480, "0.1001", false, 4805 },
+        { 44100.0, 441, "0.1", false, 4410 }, // 0.1 × 44100 is a hair above 4410 in doubles
+        { 44100.0, 300, "0.1", false, 4410 },
+        { 48000.0, 4096, "0.0600001", false, 2881 },
+        { 48000.0, 480, "0.1", true, 4800 },
+        { 44100.0, 1000, "0.0501", true, 2210 },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.rate) + " Hz, block " + juce::String (c.block) + ", at " + c.time);
+        SCOPED_TRACE (juce::String (c.rate) + " Hz, block " + juce::String (c.block) + ", at " + c.time
+                      + (c.compensated ? ", compensated" : ""));
         const ScratchFolder scratch;
         const auto in = scratch.path ("in.wav"), out = scratch.path ("out.wav");
         const auto input = testSignal (2, 9000);
         writeAudio (in, input, c.rate);
 
-        // The mix moves away from the dry signal from its first sample under the new target.
-        ASSERT_EQ (runRenderTool ({ in, out, "--set", "mix=0", "--block", std::to_string (c.block), "--at",
-                                    std::string (c.time) + ":mix=1" })
-                       .status,
-                   0);
+        // The mix moves away from the dry signal from its first sample under the new target;
+        // compensated, the output sounds the change at its time in OUT, as a DAW's bounce does.
+        std::vector<std::string> arguments { in, out, "--set", "mix=0", "--block", std::to_string (c.block), "--at",
+                                             std::string (c.time) + ":mix=1" };
+        if (c.compensated)
+            arguments.push_back ("--compensate-latency");
 
-        EXPECT_EQ (firstDifference (readAudio (out).audio, input, latency), c.firstChangedSample);
+        ASSERT_EQ (runRenderTool (arguments).status, 0);
+        EXPECT_EQ (firstDifference (readAudio (out).audio, input, c.compensated ? 0 : latency), c.firstChangedSample);
+    }
+}
+
+// Changes at odd samples, the bypass and the freeze switched inside blocks: every block size
+// gives the output of blocks of one sample, and the hosted bundle that of the built-in plug-in.
+TEST (RenderOutput, ChangesLandOnTheirSamplesAtAnyBlockSizeBuiltInOrHosted)
+{
+    const ScratchFolder scratch;
+    const auto in = scratch.path ("in.wav");
+    writeAudio (in, testSignal (2, 22050), 44100.0);
+
+    const std::vector<std::string> session { "--set", "mix=0.7", "--at", "0.0301:freeze=on", "--at", "0.1003:shift=5",
+                                             "--at", "0.1004:blur=0.9", "--at", "0.15:bypass=on", "--at",
+                                             "0.2099:bypass=off", "--at", "0.31:freeze=off", "--at", "0.3101:mix=1",
+                                             "--at", "0.41:freeze=on", "--compensate-latency" };
+
+    const auto reference = scratch.path ("blocks of 1.wav");
+    ASSERT_EQ (runRenderTool (std::vector<std::string> { in, reference, "--block", "1" } + session).status, 0);
+    const auto expected = readAudio (reference).audio;
+    ASSERT_EQ (expected.getNumSamples(), 22050);
+
+    const struct
+    {
+        const char* what;
+        std::vector<std::string> options;
+    } renders[] = {
+        { "blocks of 333", { "--block", "333" } },
+        { "blocks of 4096", { "--block", "4096" } },
+        { "hosted, blocks of 1024", { "--block", "1024", "--plugin", bundlePath() } },
+    };
+
+    for (const auto& render : renders)
+    {
+        SCOPED_TRACE (render.what);
+        const auto out = scratch.path ("out.wav");
+        ASSERT_EQ (runRenderTool (std::vector<std::string> { in, out } + session + render.options).status, 0);
+        EXPECT_TRUE (identical (readAudio (out).audio, expected));
     }
 }
 

@@ -1,10 +1,10 @@
 // Compares two raw 32-bit float files sample by sample:
 //
-//   zadazor-compare-audio <reference.f32> <other.f32> [--tolerance ABS]
+//   zadazor-compare-audio <reference.f32> <other.f32>
 //
 // Prints the largest absolute difference, the largest distance in units in the last place and
-// the number of samples that differ; fails when the lengths differ, a sample is NaN in only one
-// file, or a difference exceeds the tolerance (0 by default: bit for bit).
+// the number of samples that differ; fails unless the two are the same bit for bit (a NaN
+// matches any NaN).
 
 #include "RawAudio.h"
 
@@ -35,10 +35,9 @@ int main (int argc, char** argv)
 {
     try
     {
-        if (argc != 3 && ! (argc == 5 && std::strcmp (argv[3], "--tolerance") == 0))
-            throw std::invalid_argument ("usage: zadazor-compare-audio <reference.f32> <other.f32> [--tolerance ABS]");
+        if (argc != 3)
+            throw std::invalid_argument ("usage: zadazor-compare-audio <reference.f32> <other.f32>");
 
-        const auto tolerance = argc == 5 ? std::stod (argv[4]) : 0.0;
         const auto reference = vst3host::readSamples (argv[1]);
         const auto other = vst3host::readSamples (argv[2]);
 
@@ -76,8 +75,7 @@ int main (int argc, char** argv)
                      reference.size(), peak, differing, largestDifference, static_cast<long long> (largestUlps),
                      nanMismatches > 0 ? ", NaN in only one file" : "");
 
-        const auto withinTolerance = tolerance > 0.0 ? largestDifference <= tolerance : differing == 0;
-        return withinTolerance && nanMismatches == 0 ? 0 : 1;
+        return differing == 0 && nanMismatches == 0 ? 0 : 1;
     }
     catch (const std::exception& error)
     {

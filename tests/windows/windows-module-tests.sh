@@ -181,49 +181,46 @@ expect_same "the Windows module saves the same state bytes as the Linux module" 
     "$out/state-linux.txt" "$out/state-windows.txt"
 
 #==============================================================================
-# Audio. Both modules are built from the same sources with the same floating-point settings; they
-# differ only in the C library's single-precision functions (cosf, sinf, expf, exp2f, powf,
-# atan2f and log10f of MinGW-w64 give a result one or two ulp away from glibc's for a few percent
-# of arguments). The dry path and the bypass carry no such function and must match bit for bit.
-# The wet path differs by those ulps: measured at most 7.6e-7 for the live spectrum at a 0.77
-# peak; a held spectrum advances each bin's phase by a step measured with atan2f, so the
-# difference grows with the hold, about 6e-6 per second of hold at a 0.4 peak (7.2e-6 for the
-# 2.4 s below). The bounds leave a tenfold margin and are far below any audible fault.
-live_tolerance=1e-5
-held_tolerance=1e-4
+# Audio. Both modules are built from the same sources with the same floating-point settings, and
+# every transcendental function the engine's output depends on is the engine's own, built from
+# basic IEEE operations; none comes from the C library. So every path, held ones too however long
+# the hold, must match bit for bit.
+short_input="$out/input.f32"
+sox -R -n -r 48000 -c 2 -b 32 -e floating-point -t raw "$short_input" synth 3 pinknoise mix sine 220 vol 0.4
 
-input="$out/input.f32"
-sox -R -n -r 48000 -c 2 -b 32 -e floating-point -t raw "$input" synth 3 pinknoise mix sine 220 vol 0.4
+# A held bin's phase advances by the step measured at the capture at every hop, so a step one ulp
+# apart would drift further with every second of the hold.
+long_input="$out/long-input.f32"
+sox -R -n -r 48000 -c 2 -b 32 -e floating-point -t raw "$long_input" synth 75 pinknoise mix sine 220 vol 0.4
 
+# A block of WINDOWS:LINUX gives each side its own block size: automation lands on its sample in
+# both modules, so the Windows module in large blocks matches the Linux one in blocks of a sample.
 audio_cases=(
-    # name                           tolerance         block  settings
-    "dry path (mix 0)|0|512|--set Mix=0"
-    "bypass|0|512|--set Bypass=1"
-    "default settings|$live_tolerance|333|"
-    "full mix, blur and shift, automated|$live_tolerance|480|--set Mix=1 --set Blur=1 --set Shift=0.9 --set Mix=0.6@70000"
-    "frozen and released, shifted|$held_tolerance|256|--set Mix=1 --set Blur=0.3 --set Shift=0.7 --set Freeze=1@30000 --set Freeze=0@130000"
+    # name                                   input          block  settings
+    "dry path (mix 0)|$short_input|512|--set Mix=0"
+    "bypass|$short_input|512|--set Bypass=1"
+    "default settings|$short_input|333|"
+    "full mix, blur and shift, automated|$short_input|480|--set Mix=1 --set Blur=1 --set Shift=0.9 --set Mix=0.6@70000"
+    "frozen and released, shifted|$short_input|256|--set Mix=1 --set Blur=0.3 --set Shift=0.7 --set Freeze=1@30000 --set Freeze=0@130000"
+    "automation at odd samples, in blocks of 4096 and of 1|$short_input|4096:1|--set Mix=0.7 --set Blur=0.4 --set Freeze=1@30001 --set Shift=0.8@50003 --set Bypass=1@70001 --set Mix=0.9@80005 --set Bypass=0@90007 --set Freeze=0@130001"
+    "held for 73 seconds, shift and blur automated|$long_input|441|--set Mix=1 --set Blur=0.6 --set Shift=0.2 --set Freeze=1@96000 --set Shift=0.85@1500000 --set Blur=0.1@2400000"
 )
 
 for audio_case in "${audio_cases[@]}"; do
-    IFS='|' read -r name tolerance block case_settings <<< "$audio_case"
+    IFS='|' read -r name input block case_settings <<< "$audio_case"
+    IFS=':' read -r windows_block linux_block <<< "$block"
     read -ra case_settings <<< "$case_settings"
     file="$(echo "$name" | tr -c 'a-z0-9\n' '-')"
 
     windows "$windows_build/vst3host/zadazor-vst3host.exe" process "$windows_bundle" "$input" "$out/$file-windows.f32" \
-        --block "$block" "${case_settings[@]}" > /dev/null
-    "$linux_host" process "$linux_bundle" "$input" "$out/$file-linux.f32" --block "$block" "${case_settings[@]}" > /dev/null
+        --block "$windows_block" "${case_settings[@]}" > /dev/null
+    "$linux_host" process "$linux_bundle" "$input" "$out/$file-linux.f32" --block "${linux_block:-$windows_block}" \
+        "${case_settings[@]}" > /dev/null
 
-    tolerance_options=()
-    description="bit for bit"
-    if [[ $tolerance != 0 ]]; then
-        tolerance_options=(--tolerance "$tolerance")
-        description="within $tolerance"
-    fi
-
-    if result="$("$compare_audio" "$out/$file-linux.f32" "$out/$file-windows.f32" "${tolerance_options[@]}")"; then
-        pass "audio, $name: Windows matches Linux $description ($result)"
+    if result="$("$compare_audio" "$out/$file-linux.f32" "$out/$file-windows.f32")"; then
+        pass "audio, $name: Windows matches Linux bit for bit ($result)"
     else
-        fail "audio, $name: Windows matches Linux $description" "$result"
+        fail "audio, $name: Windows matches Linux bit for bit" "$result"
     fi
 done
 

@@ -220,10 +220,12 @@ channels. The plug-in is prepared at IN's rate and fed blocks as a host feeds th
 Options:
   --set ID=VALUE          set a parameter before the start (repeatable)
   --at SECONDS:ID=VALUE   change a parameter during the render (repeatable); the change applies
-                          from the first block that starts at or after SECONDS
+                          from the first sample at or after SECONDS, wherever the blocks fall
   --block N               samples per block (default 512)
   --tail SECONDS          append this much silence to IN, so OUT is that much longer
   --compensate-latency    drop the plug-in's latency from the start of OUT (OUT keeps its length)
+                          and hand each --at change to the plug-in that many samples later, as a
+                          DAW that compensates latency does: the change sounds at SECONDS in OUT
   --editor-png FILE       write a PNG of the editor as it looks at the end of the render; without
                           IN and OUT, of a freshly prepared plug-in
   --plugin BUNDLE         run this VST3 bundle instead of the plug-in built into the tool

@@ -6,6 +6,8 @@
 #include "plugin/ZadazorKeep.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace
 {
@@ -153,14 +155,50 @@ void ParameterSchedule::applyInitialValues()
         apply (value);
 }
 
-void ParameterSchedule::applyChangesDueAt (juce::int64 blockStart, double sampleRate)
+void ParameterSchedule::placeChanges (double sampleRate, juce::int64 delaySamples)
 {
-    // Comparing the block's start time with the typed time, both rounded to doubles, keeps a
-    // time that falls exactly on a sample (0.1 s at 44100 Hz) on that sample.
-    const auto blockStartSeconds = static_cast<double> (blockStart) / sampleRate;
+    // A sample's time and the typed time are compared as doubles, which keeps a time that falls
+    // exactly on a sample (0.1 s at 44100 Hz) on that sample, although 0.1 × 44100 is a hair above
+    // 4410 in doubles.
+    const auto timeOf = [sampleRate] (juce::int64 sample) { return static_cast<double> (sample) / sampleRate; };
 
-    for (; nextChange < changes.size() && changes[nextChange].seconds <= blockStartSeconds; ++nextChange)
+    // Far enough out that no stream reaches it, and that the delay cannot overflow it.
+    constexpr auto never = std::numeric_limits<juce::int64>::max() / 2;
+
+    for (auto& change : changes)
+    {
+        const auto exact = std::ceil (change.seconds * sampleRate);
+
+        if (exact >= static_cast<double> (never))
+        {
+            change.sample = never;
+            continue;
+        }
+
+        auto sample = static_cast<juce::int64> (exact);
+
+        while (sample > 0 && timeOf (sample - 1) >= change.seconds)
+            --sample;
+
+        while (timeOf (sample) < change.seconds)
+            ++sample;
+
+        change.sample = sample + delaySamples;
+    }
+}
+
+void ParameterSchedule::applyChangesDueAt (juce::int64 sample)
+{
+    for (; nextChange < changes.size() && changes[nextChange].sample <= sample; ++nextChange)
         apply (changes[nextChange].value);
+}
+
+std::optional<juce::int64> ParameterSchedule::nextChangeSample() const
+{
+    if (nextChange == changes.size())
+        return std::nullopt;
+
+    return changes[nextChange].sample;
 }
 
 bool ParameterSchedule::bypassesByCall() const

@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <optional>
 #include <vector>
 
 class ZadazorKeep;
@@ -28,11 +29,17 @@ public:
 
     void applyInitialValues();
 
-    /** Applies every change whose time is at or before the start of the block beginning at
-        sample `blockStart`, as a host that reads parameters once per block does. */
-    void applyChangesDueAt (juce::int64 blockStart, double sampleRate);
+    /** Puts each change on a sample of the stream: the first sample at `sampleRate` whose time is
+        at or after the change's, moved `delaySamples` later. */
+    void placeChanges (double sampleRate, juce::int64 delaySamples);
 
-    /** Changes that no block has reached yet; after a render, those timed at or after its end. */
+    /** Applies every change placed at or before `sample`. */
+    void applyChangesDueAt (juce::int64 sample);
+
+    /** The sample of the first change not applied yet, if there is one. */
+    std::optional<juce::int64> nextChangeSample() const;
+
+    /** Changes that no sample has reached yet; after a render, those timed at or after its end. */
     size_t pendingChanges() const;
 
 private:
@@ -52,6 +59,7 @@ private:
     {
         double seconds = 0.0;
         Value value;
+        juce::int64 sample = 0;
     };
 
     Value resolve (const ParameterAssignment& assignment, ZadazorKeep& reference);

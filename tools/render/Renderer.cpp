@@ -116,6 +116,10 @@ RenderResult render (juce::AudioFormatReader& input, juce::AudioProcessor& plugi
     const juce::int64 dropped = settings.compensateLatency ? result.latencySamples : 0;
     const auto streamLength = result.samples + dropped;
 
+    // A DAW that compensates latency hands the plug-in a change at the input sample whose output
+    // sounds at the change's time, which is `latency` samples later in the stream.
+    schedule.placeChanges (sampleRate, dropped);
+
     WavOutput out (output, sampleRate, result.outputChannels);
     juce::AudioBuffer<float> buffer (std::max (plugin.getTotalNumInputChannels(), result.outputChannels),
                                      settings.blockSize);
@@ -128,15 +132,25 @@ RenderResult render (juce::AudioFormatReader& input, juce::AudioProcessor& plugi
 
         const auto length = static_cast<int> (std::min<juce::int64> (settings.blockSize, streamLength - start));
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), length);
-
         readInputBlock (input, block, start);
-        schedule.applyChangesDueAt (start, sampleRate);
-        if (schedule.bypassesByCall())
-            plugin.processBlockBypassed (block, midi);
-        else
-            plugin.processBlock (block, midi);
 
-        midi.clear();
+        // The block is cut at each change inside it, so that every change applies at its own sample
+        // whether or not the plug-in places a host's changes inside a block.
+        for (int done = 0; done < length;)
+        {
+            schedule.applyChangesDueAt (start + done);
+            const auto next = schedule.nextChangeSample();
+            const auto end = next.has_value() && *next < start + length ? static_cast<int> (*next - start) : length;
+            juce::AudioBuffer<float> run (block.getArrayOfWritePointers(), block.getNumChannels(), done, end - done);
+
+            if (schedule.bypassesByCall())
+                plugin.processBlockBypassed (run, midi);
+            else
+                plugin.processBlock (run, midi);
+
+            midi.clear();
+            done = end;
+        }
 
         const auto skipped = static_cast<int> (juce::jlimit<juce::int64> (0, length, dropped - start));
         out.write (block, skipped, length - skipped);

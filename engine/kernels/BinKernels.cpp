@@ -1,6 +1,6 @@
-#include "engine/BinKernels.h"
+#include "engine/kernels/BinKernels.h"
 
-#include "engine/BinPasses.h"
+#include "engine/kernels/BinPasses.h"
 #include "engine/simd/Lanes.h"
 
 namespace zadazor

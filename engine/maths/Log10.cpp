@@ -1,6 +1,6 @@
-#include "engine/Log10.h"
+#include "engine/maths/Log10.h"
 
-#include "engine/Log10Lanes.h"
+#include "engine/maths/Log10Lanes.h"
 #include "engine/simd/Lanes.h"
 
 namespace zadazor

@@ -5,7 +5,7 @@
 // here has internal linkage for the reason given in engine/simd/Lanes.h.
 
 #include "engine/EngineDimensions.h"
-#include "engine/TransformKernels.h"
+#include "engine/kernels/TransformKernels.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "engine/TransformPasses.h"
+#include "engine/kernels/TransformPasses.h"
 #include "engine/simd/LanesAvx512.h"
 
 namespace zadazor

@@ -5,8 +5,8 @@
 // internal linkage for the reason given in engine/simd/Lanes.h.
 
 #include "engine/EngineDimensions.h"
-#include "engine/LiveKernels.h"
-#include "engine/Log10Lanes.h"
+#include "engine/kernels/LiveKernels.h"
+#include "engine/maths/Log10Lanes.h"
 #include "engine/simd/Lanes.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "engine/BinPasses.h"
+#include "engine/kernels/BinPasses.h"
 #include "engine/simd/LanesAvx512.h"
 
 namespace zadazor

@@ -1,4 +1,4 @@
-#include "engine/BinPasses.h"
+#include "engine/kernels/BinPasses.h"
 #include "engine/simd/LanesAvx2.h"
 
 namespace zadazor

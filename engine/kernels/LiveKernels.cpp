@@ -1,6 +1,6 @@
-#include "engine/LiveKernels.h"
+#include "engine/kernels/LiveKernels.h"
 
-#include "engine/LivePasses.h"
+#include "engine/kernels/LivePasses.h"
 
 namespace zadazor
 {

@@ -6,10 +6,10 @@
 // engine/simd/Lanes.h. Where a run does not fill a whole vector, the scalar definitions
 // (compiled for the baseline) finish it.
 
-#include "engine/BinKernels.h"
-#include "engine/ExactReduction.h"
-#include "engine/PhaseWrap.h"
-#include "engine/SinCos.h"
+#include "engine/kernels/BinKernels.h"
+#include "engine/maths/ExactReduction.h"
+#include "engine/maths/PhaseWrap.h"
+#include "engine/maths/SinCos.h"
 #include "engine/SpectralBlur.h"
 
 namespace zadazor

@@ -1,7 +1,7 @@
-#include "engine/PhaseWrap.h"
+#include "engine/maths/PhaseWrap.h"
 
 #include "engine/EngineDimensions.h"
-#include "engine/ExactReduction.h"
+#include "engine/maths/ExactReduction.h"
 
 #include <cmath>
 

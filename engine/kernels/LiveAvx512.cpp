@@ -1,4 +1,4 @@
-#include "engine/LivePasses.h"
+#include "engine/kernels/LivePasses.h"
 #include "engine/simd/LanesAvx512.h"
 
 namespace zadazor
