@@ -2,6 +2,7 @@
 // automation and bypass, the latency reported, and the state, a held sound included, restoring.
 #include "Lv2Instance.h"
 #include "LoadedPlugin.h"
+#include "SameOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -13,20 +14,6 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int latencySamples = 2048;
-
-StereoSignal chord (long long length)
-{
-    StereoSignal signal { std::vector<float> (static_cast<std::size_t> (length)), std::vector<float> (static_cast<std::size_t> (length)) };
-
-    for (std::size_t t = 0; t < signal[0].size(); ++t)
-    {
-        const auto x = static_cast<float> (t);
-        signal[0][t] = 0.3f * std::sin (0.0313f * x) + 0.2f * std::sin (0.0469f * x) + 0.1f * std::sin (0.0627f * x);
-        signal[1][t] = 0.3f * std::sin (0.0394f * x) + 0.2f * std::sin (0.0591f * x);
-    }
-
-    return signal;
-}
 
 // A VST3 automation point as an LV2 host sends it: the parameter's own units under its ID, and
 // the host's bypass as the enabled port.
@@ -43,42 +30,32 @@ void sendToLv2 (Lv2Instance& lv2, const Automation& point)
         lv2.set (title == "Freeze" ? "freeze" : title == "Blur" ? "blur" : "gain", value);
 }
 
-// Automation takes effect with the block that holds its sample, as in LoadedPlugin::render.
+// JUCE's LV2 client applies the messages of a run() before the run, so the host splits its blocks
+// where a point falls, as LV2 hosts do for sample-accurate automation.
 StereoSignal renderLv2 (Lv2Instance& lv2, const StereoSignal& input, const std::vector<Automation>& automation)
 {
     const auto length = static_cast<long long> (input[0].size());
     StereoSignal output { std::vector<float> (input[0].size()), std::vector<float> (input[1].size()) };
     lv2.activate();
 
-    for (long long start = 0; start < length; start += blockSize)
+    for (long long start = 0; start < length;)
     {
-        const auto count = static_cast<int> (std::min<long long> (blockSize, length - start));
+        auto end = std::min<long long> (start - start % blockSize + blockSize, length);
 
         for (const auto& point : automation)
-            if (point.sample >= start && point.sample < start + count)
+        {
+            if (point.sample == start)
                 sendToLv2 (lv2, point);
+            else if (point.sample > start && point.sample < end)
+                end = point.sample;
+        }
 
         const auto at = static_cast<std::size_t> (start);
-        lv2.run (&input[0][at], &input[1][at], &output[0][at], &output[1][at], count);
+        lv2.run (&input[0][at], &input[1][at], &output[0][at], &output[1][at], static_cast<int> (end - start));
+        start = end;
     }
 
     return output;
-}
-
-StereoSignal renderVst3 (const StereoSignal& input, const std::vector<Automation>& automation)
-{
-    LoadedPlugin vst3;
-    vst3.plugin.startProcessing (sampleRate, blockSize);
-    auto output = vst3.render (input, blockSize, automation);
-    vst3.plugin.stopProcessing();
-    return output;
-}
-
-void expectSameOutput (const StereoSignal& actual, const StereoSignal& expected)
-{
-    for (std::size_t ch = 0; ch < 2; ++ch)
-        for (std::size_t t = 0; t < actual[ch].size(); ++t)
-            ASSERT_EQ (actual[ch][t], expected[ch][t]) << "channel " << ch << ", sample " << t;
 }
 
 // The VST3 parameters' names, ranges and defaults, in the parameters' own units under their IDs.
@@ -125,13 +102,13 @@ const Run runs[] {
 
 TEST (Lv2, PlaysAsTheVst3BundleThroughEverySwitchAndGlide)
 {
-    const auto input = chord (48000);
+    const auto input = music (48000);
 
     for (const auto& run : runs)
     {
         SCOPED_TRACE (run.name);
         Lv2Instance lv2 (sampleRate, blockSize);
-        expectSameOutput (renderLv2 (lv2, input, run.automation), renderVst3 (input, run.automation));
+        expectSameOutput (renderLv2 (lv2, input, run.automation), renderFresh (input, sampleRate, { blockSize }, run.automation));
         EXPECT_EQ (lv2.reportedLatency(), static_cast<float> (latencySamples));
     }
 }
@@ -144,11 +121,11 @@ TEST (Lv2, AStateHoldingASoundRestoresExactly)
 
     // The settings come from a project, so that no glide leads up to the hold.
     Lv2Instance configured (sampleRate, blockSize);
-    renderLv2 (configured, chord (blockSize), { { 0, "Mix", 1.0 }, { 0, "Blur", 0.3 }, { 0, "Shift", 0.75 } });
+    renderLv2 (configured, music (blockSize), { { 0, "Mix", 1.0 }, { 0, "Blur", 0.3 }, { 0, "Shift", 0.75 } });
 
     Lv2Instance saver (sampleRate, blockSize);
     saver.restoreState (configured.saveState());
-    renderLv2 (saver, chord (before), { { 9000, "Freeze", 1.0 } });
+    renderLv2 (saver, music (before), { { 9000, "Freeze", 1.0 } });
     const auto state = saver.saveState();
     ASSERT_NE (state.find ("StateString"), std::string::npos) << state;
     const StereoSignal silence { std::vector<float> (after), std::vector<float> (after) };
@@ -179,7 +156,7 @@ TEST (Lv2, ParametersAndBypassRestore)
 {
     const std::vector<std::pair<std::string, double>> settings { { "Mix", 0.8 }, { "Blur", 0.1 }, { "Shift", 0.9 }, { "Bypass", 1.0 } };
     const std::vector<Automation> bypassOff { { 8000, "Bypass", 0.0 } };
-    const auto input = chord (16 * blockSize);
+    const auto input = music (16 * blockSize);
 
     std::vector<Automation> automation;
 
