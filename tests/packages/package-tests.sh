@@ -136,19 +136,17 @@ else
     fail "the uninstaller is registered with name, maker and version 1.0.0" "$registry"
 fi
 
-# The installed bundle, by its Windows path, against the Linux module: the dry path and the
-# bypass bit for bit, the wet path within the C library's ulps (see windows-module-tests.sh).
+# The installed bundle, by its Windows path, against the Linux module, bit for bit (see
+# windows-module-tests.sh): in bypass, and holding a shifted sound.
 windows_path="C:/Program Files/Common Files/VST3/$product.vst3"
-for audio_case in "bypass|0|--set Bypass=1" "default settings|1e-5|"; do
-    IFS='|' read -r name tolerance case_settings <<< "$audio_case"
+for audio_case in "bypass|--set Bypass=1" "frozen and shifted|--set Mix=1 --set Shift=0.7 --set Freeze=1@30000"; do
+    IFS='|' read -r name case_settings <<< "$audio_case"
     read -ra case_settings <<< "$case_settings"
     file="$(echo "$name" | tr -c 'a-z0-9\n' '-')"
     windows "$windows_host" process "$windows_path" "$input" "$out/$file-windows.f32" "${case_settings[@]}" > /dev/null
     "$linux_host" process "$linux_bundle" "$input" "$out/$file-linux.f32" "${case_settings[@]}" > /dev/null
-    tolerance_options=()
-    [[ $tolerance != 0 ]] && tolerance_options=(--tolerance "$tolerance")
-    check "the installed Windows bundle plays as the Linux module ($name, within $tolerance)" \
-        "$compare_audio" "$out/$file-linux.f32" "$out/$file-windows.f32" "${tolerance_options[@]}"
+    check "the installed Windows bundle plays as the Linux module, bit for bit ($name)" \
+        "$compare_audio" "$out/$file-linux.f32" "$out/$file-windows.f32"
 done
 
 check "the silent uninstall ends with success (exit status 0)" timeout 300 "$wine" "$uninstaller" /S
