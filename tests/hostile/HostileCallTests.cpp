@@ -1,0 +1,316 @@
+// Calls that host bugs and careless hosts make through the raw VST3 interfaces, one case for
+// each: every call answers with a result a careful host expects, none crashes it, throws into
+// it or reports success while doing nothing.
+#include "LoadedPlugin.h"
+
+#include "public.sdk/source/common/memorystream.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+namespace
+{
+using namespace Steinberg;
+
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+constexpr float inputBound = 1048576.0f;
+
+struct HostileCall
+{
+    const char* what;
+    void (*check) (LoadedPlugin&);
+};
+
+// Names the case in test output.
+void PrintTo (const HostileCall& value, std::ostream* out)
+{
+    *out << value.what;
+}
+
+class HostileCalls : public testing::TestWithParam<HostileCall>
+{
+};
+
+TEST_P (HostileCalls, AnswerWithoutHarm)
+{
+    LoadedPlugin loaded;
+    GetParam().check (loaded);
+}
+
+// A saved state handed over as host streams do, well and badly: in short pieces, with a size or
+// without, failing part-way or reporting counts of bytes it cannot have read.
+class HostStream : public vst3host::HostObject<IBStream>
+{
+public:
+    HostStream (std::vector<char> content, int32 piece) : bytes (std::move (content)), largestPiece (piece) {}
+
+    // From this position on, a read answers kResultFalse.
+    std::size_t failsAt = std::numeric_limits<std::size_t>::max();
+
+    // Added to the count of bytes that a read handing some over reports.
+    int32 countError = 0;
+
+    std::size_t length() const { return bytes.size(); }
+
+    tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
+    {
+        if (position >= failsAt)
+        {
+            if (numBytesRead != nullptr)
+                *numBytesRead = 0;
+
+            return kResultFalse;
+        }
+
+        const auto piece = std::min ({ static_cast<std::size_t> (std::max (numBytes, 0)), static_cast<std::size_t> (largestPiece),
+                                       bytes.size() - position, failsAt - position });
+        std::copy_n (bytes.data() + position, piece, static_cast<char*> (buffer));
+        position += piece;
+
+        if (numBytesRead != nullptr)
+            *numBytesRead = static_cast<int32> (piece) + (piece > 0 ? countError : 0);
+
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API write (void*, int32, int32*) override { return kResultFalse; }
+
+    tresult PLUGIN_API seek (int64 pos, int32 mode, int64* result) override
+    {
+        if (mode != kIBSeekSet || pos < 0 || pos > static_cast<int64> (bytes.size()))
+            return kResultFalse;
+
+        position = static_cast<std::size_t> (pos);
+
+        if (result != nullptr)
+            *result = pos;
+
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API tell (int64* pos) override
+    {
+        if (pos != nullptr)
+            *pos = static_cast<int64> (position);
+
+        return kResultOk;
+    }
+
+private:
+    std::vector<char> bytes;
+    int32 largestPiece;
+    std::size_t position = 0;
+};
+
+// The SDK's interfaces have no virtual destructor by design: an object goes through release().
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+
+// The same stream, telling its size as most hosts' streams do.
+class SizedHostStream : public HostStream, public ISizeableStream
+{
+public:
+    using HostStream::HostStream;
+
+    tresult PLUGIN_API queryInterface (const TUID requested, void** obj) override
+    {
+        if (FUnknownPrivate::iidEqual (requested, ISizeableStream::iid))
+        {
+            addRef();
+            *obj = static_cast<ISizeableStream*> (this);
+            return kResultOk;
+        }
+
+        return HostStream::queryInterface (requested, obj);
+    }
+
+    uint32 PLUGIN_API addRef() override { return HostStream::addRef(); }
+    uint32 PLUGIN_API release() override { return HostStream::release(); }
+
+    tresult PLUGIN_API getStreamSize (int64& size) override
+    {
+        size = static_cast<int64> (length());
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API setStreamSize (int64) override { return kResultFalse; }
+};
+
+#pragma GCC diagnostic pop
+
+// A state with settings of its own, and the plug-in that receives it still at its defaults.
+std::vector<char> configuredState()
+{
+    LoadedPlugin configured;
+    configured.plugin.applySettings ({ { "Freeze", 1.0 }, { "Shift", 0.25 }, { "Blur", 0.5 }, { "Mix", 0.8 }, { "Bypass", 1.0 } });
+    return configured.plugin.state();
+}
+
+template <typename Stream>
+void restoresFromShortReads (LoadedPlugin& loaded)
+{
+    const auto saved = configuredState();
+    IPtr<Stream> stream (new Stream (saved, 7), false);
+    EXPECT_EQ (loaded.plugin.component->setState (stream), kResultOk);
+    EXPECT_EQ (loaded.plugin.state(), saved);
+}
+
+// A stream that cannot deliver the state whole is refused, and nothing changes.
+void refusedUnchanged (LoadedPlugin& loaded, IBStream& stream)
+{
+    const auto before = loaded.plugin.state();
+    EXPECT_EQ (loaded.plugin.component->setState (&stream), kResultFalse);
+    EXPECT_EQ (loaded.plugin.state(), before);
+}
+
+void stateStreamThatFailsPartWay (LoadedPlugin& loaded)
+{
+    for (const auto largestPiece : { 7, 1 << 20 })
+    {
+        IPtr<SizedHostStream> stream (new SizedHostStream (configuredState(), largestPiece), false);
+        stream->failsAt = 100;
+        refusedUnchanged (loaded, *stream);
+    }
+}
+
+void stateStreamReportingANegativeCount (LoadedPlugin& loaded)
+{
+    IPtr<SizedHostStream> stream (new SizedHostStream (configuredState(), 7), false);
+    stream->countError = -12;
+    refusedUnchanged (loaded, *stream);
+}
+
+void unsizedStateStreamReportingTooManyBytes (LoadedPlugin& loaded)
+{
+    IPtr<HostStream> stream (new HostStream (configuredState(), 1 << 20), false);
+    stream->countError = 4096;
+    refusedUnchanged (loaded, *stream);
+}
+
+// A text that is no number gives a value in 0..1, or is refused.
+void notANumberAsParameterText (LoadedPlugin& loaded)
+{
+    for (const auto* title : { "Shift", "Blur", "Mix" })
+    {
+        SCOPED_TRACE (title);
+        Vst::TChar text[] = u"nan";
+        Vst::ParamValue value = -1.0;
+        const auto result = loaded.plugin.controller->getParamValueByString (loaded.plugin.parameterId (title), text, value);
+
+        if (result == kResultOk)
+        {
+            EXPECT_GE (value, 0.0);
+            EXPECT_LE (value, 1.0);
+        }
+    }
+}
+
+// Bypassed from the first sample, the output is the input 2048 samples late, each sample
+// admitted as the processed path admits it.
+void samplesThatAreNotFiniteWhileBypassed (LoadedPlugin& loaded)
+{
+    constexpr long long length = 4 * 2048;
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    auto input = music (length);
+    auto expected = input;
+    const struct
+    {
+        std::size_t channel, sample;
+        float value, admitted;
+    } bad[] = { { 0, 100, std::numeric_limits<float>::quiet_NaN(), 0.0f },
+                { 1, 200, inf, 0.0f },
+                { 0, 3000, -inf, 0.0f },
+                { 1, 3001, 3.0e30f, inputBound },
+                { 0, 4000, -inputBound * 2.0f, -inputBound },
+                { 1, 4001, inputBound, inputBound } };
+
+    for (const auto& b : bad)
+    {
+        input[b.channel][b.sample] = b.value;
+        expected[b.channel][b.sample] = b.admitted;
+    }
+
+    loaded.plugin.startProcessing (sampleRate, blockSize);
+    const auto output = loaded.render (input, blockSize, { { 0, "Bypass", 1.0 } });
+    loaded.plugin.stopProcessing();
+
+    for (std::size_t ch = 0; ch < 2; ++ch)
+        for (std::size_t t = 2048; t < length; ++t)
+            ASSERT_EQ (output[ch][t], expected[ch][t - 2048]) << "channel " << ch << ", sample " << t;
+}
+
+// Beyond the contract, two threads restore at once; each restore reads only what it was given.
+void statesRestoredOnTwoThreadsAtOnce (LoadedPlugin& loaded)
+{
+    loaded.plugin.applySettings ({ { "Mix", 0.2 } });
+    const auto first = loaded.plugin.state();
+    loaded.plugin.applySettings ({ { "Mix", 0.9 } });
+    const auto second = loaded.plugin.state();
+
+    const auto restoreMany = [&loaded] (std::vector<char> bytes) {
+        for (int i = 0; i < 2000; ++i)
+        {
+            MemoryStream stream (bytes.data(), static_cast<TSize> (bytes.size()));
+            loaded.plugin.component->setState (&stream);
+        }
+    };
+
+    std::thread other (restoreMany, first);
+    restoreMany (second);
+    other.join();
+
+    const auto state = loaded.plugin.state();
+    EXPECT_TRUE (state == first || state == second);
+}
+
+// Indices a host should not pass, but some do: none names a parameter.
+void parameterInfoBeyondTheParameters (LoadedPlugin& loaded)
+{
+    auto& controller = *loaded.plugin.controller;
+
+    for (const auto index : { -1, controller.getParameterCount(), std::numeric_limits<int32>::max() })
+    {
+        SCOPED_TRACE (index);
+        Vst::ParameterInfo info {};
+        EXPECT_NE (controller.getParameterInfo (index, info), kResultOk);
+    }
+}
+
+void classInfoBeyondTheClasses (LoadedPlugin& loaded)
+{
+    auto& factory = loaded.factory();
+    FUnknownPtr<IPluginFactory3> factory3 (&factory);
+    ASSERT_TRUE (factory3);
+
+    for (const auto index : { -1, factory.countClasses(), std::numeric_limits<int32>::max() })
+    {
+        SCOPED_TRACE (index);
+        PClassInfo info {};
+        PClassInfo2 info2 {};
+        PClassInfoW infoW {};
+        EXPECT_EQ (factory.getClassInfo (index, &info), kInvalidArgument);
+        EXPECT_EQ (factory3->getClassInfo2 (index, &info2), kInvalidArgument);
+        EXPECT_EQ (factory3->getClassInfoUnicode (index, &infoW), kInvalidArgument);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    HostileHost, HostileCalls,
+    testing::Values (HostileCall { "Row01StateStreamInShortPieces", restoresFromShortReads<SizedHostStream> },
+                     HostileCall { "Row01UnsizedStateStreamInShortPieces", restoresFromShortReads<HostStream> },
+                     HostileCall { "Row02StateStreamThatFailsPartWay", stateStreamThatFailsPartWay },
+                     HostileCall { "Row03StateStreamReportingANegativeCount", stateStreamReportingANegativeCount },
+                     HostileCall { "Row04UnsizedStateStreamReportingTooManyBytes", unsizedStateStreamReportingTooManyBytes },
+                     HostileCall { "Row09ParameterInfoBeyondTheParameters", parameterInfoBeyondTheParameters },
+                     HostileCall { "Row10ClassInfoBeyondTheClasses", classInfoBeyondTheClasses },
+                     HostileCall { "Row11NotANumberAsParameterText", notANumberAsParameterText },
+                     HostileCall { "Row14SamplesThatAreNotFiniteWhileBypassed", samplesThatAreNotFiniteWhileBypassed },
+                     HostileCall { "Row15StatesRestoredOnTwoThreadsAtOnce", statesRestoredOnTwoThreadsAtOnce }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.what); });
+
+} // namespace
