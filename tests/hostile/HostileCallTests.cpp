@@ -268,6 +268,149 @@ void statesRestoredOnTwoThreadsAtOnce (LoadedPlugin& loaded)
     EXPECT_TRUE (state == first || state == second);
 }
 
+// Stereo buffers holding what a host's buffers held before, and one block's ProcessData over
+// them, for a case to bend into a shape a host should not send.
+struct RawBlock
+{
+    static constexpr int32 length = 256;
+    static constexpr float stale = 0.75f;
+
+    RawBlock()
+    {
+        for (std::size_t ch = 0; ch < 2; ++ch)
+        {
+            in[ch].assign (length, 0.25f);
+            in64[ch].assign (length, 0.25);
+            out[ch].assign (length, stale);
+            out64[ch].assign (length, stale);
+            inputs[ch] = in[ch].data();
+            inputs64[ch] = in64[ch].data();
+            outputs[ch] = out[ch].data();
+            outputs64[ch] = out64[ch].data();
+        }
+
+        inputBus.numChannels = outputBus.numChannels = 2;
+        inputBus.channelBuffers32 = inputs;
+        outputBus.channelBuffers32 = outputs;
+        data.processMode = Vst::kRealtime;
+        data.symbolicSampleSize = Vst::kSample32;
+        data.numSamples = length;
+        data.numInputs = data.numOutputs = 1;
+        data.inputs = &inputBus;
+        data.outputs = &outputBus;
+    }
+
+    RawBlock (const RawBlock&) = delete;
+    RawBlock& operator= (const RawBlock&) = delete;
+
+    void useDoubles()
+    {
+        data.symbolicSampleSize = Vst::kSample64;
+        inputBus.channelBuffers64 = inputs64;
+        outputBus.channelBuffers64 = outputs64;
+    }
+
+    template <typename Sample>
+    static bool silent (const std::vector<Sample> (&channels)[2])
+    {
+        return std::all_of (std::begin (channels), std::end (channels), [] (const auto& channel) {
+            return std::all_of (channel.begin(), channel.end(), [] (Sample s) { return s == Sample {}; });
+        });
+    }
+
+    std::vector<float> in[2], out[2];
+    std::vector<double> in64[2], out64[2];
+    float* inputs[2];
+    float* outputs[2];
+    double* inputs64[2];
+    double* outputs64[2];
+    Vst::AudioBusBuffers inputBus {}, outputBus {};
+    Vst::ProcessData data;
+};
+
+// Bus arrays that are not what the block counts: refused, with silence where outputs can be
+// found, and the next proper block processes.
+void busArraysThatAreNotWhatTheyCount (LoadedPlugin& loaded)
+{
+    loaded.plugin.startProcessing (sampleRate, blockSize);
+
+    const struct
+    {
+        const char* what;
+        void (*bend) (RawBlock&);
+        bool outputsFound;
+    } shapes[] = {
+        { "a counted input bus without an array", [] (RawBlock& b) { b.data.inputs = nullptr; }, true },
+        { "a counted output bus without an array", [] (RawBlock& b) { b.data.outputs = nullptr; }, false },
+        { "minus one output buses", [] (RawBlock& b) { b.data.numOutputs = -1; }, false },
+        { "minus one input buses", [] (RawBlock& b) { b.data.numInputs = -1; }, true },
+        { "an output bus of minus one channels", [] (RawBlock& b) { b.outputBus.numChannels = -1; }, false },
+        { "an input bus of minus one channels", [] (RawBlock& b) { b.inputBus.numChannels = -1; }, true },
+    };
+
+    for (const auto& shape : shapes)
+    {
+        SCOPED_TRACE (shape.what);
+        RawBlock block;
+        shape.bend (block);
+        EXPECT_EQ (loaded.plugin.processor->process (block.data), kInvalidArgument);
+
+        if (shape.outputsFound)
+        {
+            EXPECT_TRUE (RawBlock::silent (block.out));
+        }
+
+        RawBlock proper;
+        EXPECT_EQ (loaded.plugin.processor->process (proper.data), kResultOk);
+    }
+
+    loaded.plugin.stopProcessing();
+}
+
+// Doubles after a 32-bit set-up: refused, and every double the host handed over is silence.
+void doublesAfterAFloatSetUp (LoadedPlugin& loaded)
+{
+    loaded.plugin.startProcessing (sampleRate, blockSize);
+    RawBlock block;
+    block.useDoubles();
+    EXPECT_EQ (loaded.plugin.processor->process (block.data), kInvalidArgument);
+    EXPECT_TRUE (RawBlock::silent (block.out64));
+    loaded.plugin.stopProcessing();
+}
+
+// Processing without activating the buses: the outputs handed over are silence, not what they held.
+void processingWithBusesNeverActivated (LoadedPlugin& loaded)
+{
+    Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, sampleRate };
+    ASSERT_EQ (loaded.plugin.processor->setupProcessing (setup), kResultOk);
+    ASSERT_EQ (loaded.plugin.component->setActive (true), kResultOk);
+    loaded.plugin.processor->setProcessing (true);
+
+    RawBlock block;
+    loaded.plugin.processor->process (block.data);
+    EXPECT_TRUE (RawBlock::silent (block.out));
+    loaded.plugin.stopProcessing();
+}
+
+// A set-up with a block size that is no count is refused, and the plug-in goes on with the next
+// proper one.
+void blockSizesThatAreNoCount (LoadedPlugin& loaded)
+{
+    for (const auto size : { std::numeric_limits<int32>::max(), std::numeric_limits<int32>::min(), 0 })
+    {
+        SCOPED_TRACE (size);
+        Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, size, sampleRate };
+        EXPECT_EQ (loaded.plugin.processor->setupProcessing (setup), kInvalidArgument);
+    }
+
+    loaded.plugin.startProcessing (sampleRate, blockSize);
+    vst3host::StereoBlock block (blockSize);
+    long long position = 0;
+    fillTestSignal (block, blockSize, position);
+    EXPECT_EQ (block.process (*loaded.plugin.processor, blockSize), kResultOk);
+    loaded.plugin.stopProcessing();
+}
+
 // Indices a host should not pass, but some do: none names a parameter.
 void parameterInfoBeyondTheParameters (LoadedPlugin& loaded)
 {
@@ -306,6 +449,10 @@ INSTANTIATE_TEST_SUITE_P (
                      HostileCall { "Row02StateStreamThatFailsPartWay", stateStreamThatFailsPartWay },
                      HostileCall { "Row03StateStreamReportingANegativeCount", stateStreamReportingANegativeCount },
                      HostileCall { "Row04UnsizedStateStreamReportingTooManyBytes", unsizedStateStreamReportingTooManyBytes },
+                     HostileCall { "Row05BusArraysThatAreNotWhatTheyCount", busArraysThatAreNotWhatTheyCount },
+                     HostileCall { "Row06DoublesAfterAFloatSetUp", doublesAfterAFloatSetUp },
+                     HostileCall { "Row07ProcessingWithBusesNeverActivated", processingWithBusesNeverActivated },
+                     HostileCall { "Row08BlockSizesThatAreNoCount", blockSizesThatAreNoCount },
                      HostileCall { "Row09ParameterInfoBeyondTheParameters", parameterInfoBeyondTheParameters },
                      HostileCall { "Row10ClassInfoBeyondTheClasses", classInfoBeyondTheClasses },
                      HostileCall { "Row11NotANumberAsParameterText", notANumberAsParameterText },
