@@ -411,6 +411,157 @@ void blockSizesThatAreNoCount (LoadedPlugin& loaded)
     loaded.plugin.stopProcessing();
 }
 
+FUnknownPtr<Vst::IConnectionPoint> connectionPoint (FUnknown* object)
+{
+    return FUnknownPtr<Vst::IConnectionPoint> (object);
+}
+
+void disconnect (Vst::IConnectionPoint& component, Vst::IConnectionPoint& controller)
+{
+    component.disconnect (&controller);
+    controller.disconnect (&component);
+}
+
+// A second controller, connected in place of the first, then disconnected and released without
+// terminate: automation afterwards reaches the component alone.
+void controllerReleasedWithoutTerminate (LoadedPlugin& loaded)
+{
+    auto componentPoint = connectionPoint (loaded.plugin.component);
+    disconnect (*componentPoint, *connectionPoint (loaded.plugin.controller));
+
+    TUID controllerClass {};
+    ASSERT_EQ (loaded.plugin.component->getControllerClassId (controllerClass), kResultOk);
+    Vst::IEditController* created = nullptr;
+    ASSERT_EQ (loaded.factory().createInstance (controllerClass, Vst::IEditController::iid, reinterpret_cast<void**> (&created)),
+               kResultOk);
+    IPtr<Vst::IEditController> second (created, false);
+    vst3host::HostApplication host;
+    ASSERT_EQ (second->initialize (&host), kResultOk);
+
+    {
+        auto secondPoint = connectionPoint (second);
+        componentPoint->connect (secondPoint);
+        secondPoint->connect (componentPoint);
+        disconnect (*componentPoint, *secondPoint);
+    }
+
+    second = nullptr;
+
+    loaded.plugin.startProcessing (sampleRate, blockSize);
+    const auto output = loaded.render (music (4 * blockSize), blockSize, { { 100, "Mix", 0.9 }, { 700, "Shift", 0.2 } });
+    loaded.plugin.stopProcessing();
+    EXPECT_EQ (output[0].size(), 4u * blockSize);
+}
+
+class HostAttributes : public vst3host::HostObject<Vst::IAttributeList>
+{
+public:
+    explicit HostAttributes (int64 value) : intValue (value) {}
+
+    tresult PLUGIN_API setInt (AttrID, int64) override { return kResultFalse; }
+
+    tresult PLUGIN_API getInt (AttrID, int64& value) override
+    {
+        value = intValue;
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API setFloat (AttrID, double) override { return kResultFalse; }
+    tresult PLUGIN_API getFloat (AttrID, double&) override { return kResultFalse; }
+    tresult PLUGIN_API setString (AttrID, const Vst::TChar*) override { return kResultFalse; }
+    tresult PLUGIN_API getString (AttrID, Vst::TChar*, uint32) override { return kResultFalse; }
+    tresult PLUGIN_API setBinary (AttrID, const void*, uint32) override { return kResultFalse; }
+    tresult PLUGIN_API getBinary (AttrID, const void*&, uint32&) override { return kResultFalse; }
+
+private:
+    int64 intValue;
+};
+
+// A message whose attributes answer every integer asked for with one value, or that has none.
+class HostMessage : public vst3host::HostObject<Vst::IMessage>
+{
+public:
+    explicit HostMessage (Vst::IAttributeList* list) : attributes (list) {}
+
+    FIDString PLUGIN_API getMessageID() override { return "JuceVST3EditController"; }
+    void PLUGIN_API setMessageID (FIDString) override {}
+    Vst::IAttributeList* PLUGIN_API getAttributes() override { return attributes; }
+
+private:
+    IPtr<Vst::IAttributeList> attributes;
+};
+
+// Messages to a component without a controller: one without attributes, and one carrying an
+// integer where the client looks for its controller's address. Neither is taken for a
+// controller, and the component goes on processing.
+void messagesThatCarryNoController (LoadedPlugin& loaded)
+{
+    auto componentPoint = connectionPoint (loaded.plugin.component);
+    disconnect (*componentPoint, *connectionPoint (loaded.plugin.controller));
+
+    for (auto* attributes : { static_cast<Vst::IAttributeList*> (nullptr), static_cast<Vst::IAttributeList*> (new HostAttributes (0x1234)) })
+    {
+        IPtr<Vst::IMessage> message (new HostMessage (attributes), false);
+
+        if (attributes != nullptr)
+            attributes->release();
+
+        componentPoint->notify (message);
+    }
+
+    loaded.plugin.startProcessing (sampleRate, blockSize);
+    const auto output = loaded.render (music (2 * blockSize), blockSize, { { 100, "Mix", 0.9 } });
+    loaded.plugin.stopProcessing();
+    EXPECT_EQ (output[0].size(), 2u * blockSize);
+}
+
+// Real queues behind a count of 2^31 - 1, counting what the plug-in asks for.
+class ClaimingChanges : public vst3host::HostObject<Vst::IParameterChanges>
+{
+public:
+    vst3host::ParameterChanges real;
+    long long queuesAskedFor = 0;
+
+    int32 PLUGIN_API getParameterCount() override { return std::numeric_limits<int32>::max(); }
+
+    Vst::IParamValueQueue* PLUGIN_API getParameterData (int32 index) override
+    {
+        ++queuesAskedFor;
+        return index < real.getParameterCount() ? real.getParameterData (index) : nullptr;
+    }
+
+    Vst::IParamValueQueue* PLUGIN_API addParameterData (const Vst::ParamID&, int32&) override { return nullptr; }
+};
+
+// A host that claims more queues than there are parameters is asked for no more than there are,
+// and its real queues apply as from an honest host.
+void moreParameterQueuesClaimedThanThereAre (LoadedPlugin& loaded)
+{
+    const auto withChanges = [] (LoadedPlugin& instance, Vst::IParameterChanges& changes) {
+        instance.plugin.startProcessing (sampleRate, blockSize);
+        vst3host::StereoBlock block (blockSize);
+        long long position = 0;
+        fillTestSignal (block, blockSize, position);
+        EXPECT_EQ (block.process (*instance.plugin.processor, blockSize, &changes), kResultOk);
+        instance.plugin.stopProcessing();
+        return instance.plugin.state();
+    };
+    const auto addChanges = [&loaded] (vst3host::ParameterChanges& changes) {
+        int32 index = 0;
+        changes.addParameterData (loaded.plugin.parameterId ("Mix"), index)->addPoint (0, 0.9, index);
+        changes.addParameterData (loaded.plugin.parameterId ("Shift"), index)->addPoint (100, 0.1, index);
+    };
+
+    IPtr<ClaimingChanges> claiming (new ClaimingChanges, false);
+    addChanges (claiming->real);
+    vst3host::ParameterChanges honest;
+    addChanges (honest);
+
+    LoadedPlugin fromHonestHost;
+    EXPECT_EQ (withChanges (loaded, *claiming), withChanges (fromHonestHost, honest));
+    EXPECT_LE (claiming->queuesAskedFor, loaded.plugin.controller->getParameterCount());
+}
+
 // Indices a host should not pass, but some do: none names a parameter.
 void parameterInfoBeyondTheParameters (LoadedPlugin& loaded)
 {
@@ -456,8 +607,11 @@ INSTANTIATE_TEST_SUITE_P (
                      HostileCall { "Row09ParameterInfoBeyondTheParameters", parameterInfoBeyondTheParameters },
                      HostileCall { "Row10ClassInfoBeyondTheClasses", classInfoBeyondTheClasses },
                      HostileCall { "Row11NotANumberAsParameterText", notANumberAsParameterText },
+                     HostileCall { "Row12ControllerReleasedWithoutTerminate", controllerReleasedWithoutTerminate },
+                     HostileCall { "Row13MessagesThatCarryNoController", messagesThatCarryNoController },
                      HostileCall { "Row14SamplesThatAreNotFiniteWhileBypassed", samplesThatAreNotFiniteWhileBypassed },
-                     HostileCall { "Row15StatesRestoredOnTwoThreadsAtOnce", statesRestoredOnTwoThreadsAtOnce }),
+                     HostileCall { "Row15StatesRestoredOnTwoThreadsAtOnce", statesRestoredOnTwoThreadsAtOnce },
+                     HostileCall { "Row16MoreParameterQueuesClaimedThanThereAre", moreParameterQueuesClaimedThanThereAre }),
     [] (const auto& testInfo) { return std::string (testInfo.param.what); });
 
 } // namespace
