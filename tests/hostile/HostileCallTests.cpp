@@ -9,8 +9,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <string>
 #include <thread>
+
+#include <sys/wait.h>
 
 namespace
 {
@@ -515,6 +519,20 @@ void messagesThatCarryNoController (LoadedPlugin& loaded)
     EXPECT_EQ (output[0].size(), 2u * blockSize);
 }
 
+// The editor opened on a fresh X server, where no window manager has interned its atoms, by a
+// host that keeps Xlib's default error handler: the host survives.
+void editorOnAServerWithoutWindowManagerAtoms (LoadedPlugin&)
+{
+#if defined(ZADAZOR_EDITOR_ON_BARE_SERVER) && defined(ZADAZOR_XVFB_RUN)
+    const auto command = std::string (ZADAZOR_XVFB_RUN) + " -a -s '-screen 0 800x600x24' '" + ZADAZOR_EDITOR_ON_BARE_SERVER + "'";
+    const auto status = std::system (command.c_str());
+    ASSERT_TRUE (WIFEXITED (status));
+    EXPECT_EQ (WEXITSTATUS (status), 0);
+#else
+    GTEST_SKIP() << "needs X11 and xvfb-run";
+#endif
+}
+
 // Real queues behind a count of 2^31 - 1, counting what the plug-in asks for.
 class ClaimingChanges : public vst3host::HostObject<Vst::IParameterChanges>
 {
@@ -611,7 +629,8 @@ INSTANTIATE_TEST_SUITE_P (
                      HostileCall { "Row13MessagesThatCarryNoController", messagesThatCarryNoController },
                      HostileCall { "Row14SamplesThatAreNotFiniteWhileBypassed", samplesThatAreNotFiniteWhileBypassed },
                      HostileCall { "Row15StatesRestoredOnTwoThreadsAtOnce", statesRestoredOnTwoThreadsAtOnce },
-                     HostileCall { "Row16MoreParameterQueuesClaimedThanThereAre", moreParameterQueuesClaimedThanThereAre }),
+                     HostileCall { "Row16MoreParameterQueuesClaimedThanThereAre", moreParameterQueuesClaimedThanThereAre },
+                     HostileCall { "Row17EditorOnAServerWithoutWindowManagerAtoms", editorOnAServerWithoutWindowManagerAtoms }),
     [] (const auto& testInfo) { return std::string (testInfo.param.what); });
 
 } // namespace
