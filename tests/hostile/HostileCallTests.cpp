@@ -8,9 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -277,16 +280,17 @@ void statesRestoredOnTwoThreadsAtOnce (LoadedPlugin& loaded)
 struct RawBlock
 {
     static constexpr int32 length = 256;
+    static constexpr int32 capacity = 8192;
     static constexpr float stale = 0.75f;
 
     RawBlock()
     {
         for (std::size_t ch = 0; ch < 2; ++ch)
         {
-            in[ch].assign (length, 0.25f);
-            in64[ch].assign (length, 0.25);
-            out[ch].assign (length, stale);
-            out64[ch].assign (length, stale);
+            in[ch].assign (capacity, 0.25f);
+            in64[ch].assign (capacity, 0.25);
+            out[ch].assign (capacity, stale);
+            out64[ch].assign (capacity, stale);
             inputs[ch] = in[ch].data();
             inputs64[ch] = in64[ch].data();
             outputs[ch] = out[ch].data();
@@ -314,12 +318,19 @@ struct RawBlock
         outputBus.channelBuffers64 = outputs64;
     }
 
-    template <typename Sample>
-    static bool silent (const std::vector<Sample> (&channels)[2])
+    // Whether the block's samples in both channels all pass.
+    template <typename Sample, typename Predicate>
+    bool all (const std::vector<Sample> (&channels)[2], Predicate&& passes) const
     {
-        return std::all_of (std::begin (channels), std::end (channels), [] (const auto& channel) {
-            return std::all_of (channel.begin(), channel.end(), [] (Sample s) { return s == Sample {}; });
+        return std::all_of (std::begin (channels), std::end (channels), [&] (const auto& channel) {
+            return std::all_of (channel.begin(), channel.begin() + data.numSamples, passes);
         });
+    }
+
+    template <typename Sample>
+    bool silent (const std::vector<Sample> (&channels)[2]) const
+    {
+        return all (channels, [] (Sample s) { return s == Sample {}; });
     }
 
     std::vector<float> in[2], out[2];
@@ -361,7 +372,7 @@ void busArraysThatAreNotWhatTheyCount (LoadedPlugin& loaded)
 
         if (shape.outputsFound)
         {
-            EXPECT_TRUE (RawBlock::silent (block.out));
+            EXPECT_TRUE (block.silent (block.out));
         }
 
         RawBlock proper;
@@ -378,7 +389,7 @@ void doublesAfterAFloatSetUp (LoadedPlugin& loaded)
     RawBlock block;
     block.useDoubles();
     EXPECT_EQ (loaded.plugin.processor->process (block.data), kInvalidArgument);
-    EXPECT_TRUE (RawBlock::silent (block.out64));
+    EXPECT_TRUE (block.silent (block.out64));
     loaded.plugin.stopProcessing();
 }
 
@@ -392,7 +403,7 @@ void processingWithBusesNeverActivated (LoadedPlugin& loaded)
 
     RawBlock block;
     loaded.plugin.processor->process (block.data);
-    EXPECT_TRUE (RawBlock::silent (block.out));
+    EXPECT_TRUE (block.silent (block.out));
     loaded.plugin.stopProcessing();
 }
 
@@ -632,5 +643,194 @@ INSTANTIATE_TEST_SUITE_P (
                      HostileCall { "Row16MoreParameterQueuesClaimedThanThereAre", moreParameterQueuesClaimedThanThereAre },
                      HostileCall { "Row17EditorOnAServerWithoutWindowManagerAtoms", editorOnAServerWithoutWindowManagerAtoms }),
     [] (const auto& testInfo) { return std::string (testInfo.param.what); });
+
+// Random sequences of calls over the whole surface, in and out of the contract: lifecycle in any
+// order, set-ups and blocks of any shape, parameter queues with any ids, offsets and values,
+// controller calls with any index and text, states read whole, in pieces, cut short or failing.
+// Every call must come back, a processed block must hold finite samples, and the controller's
+// values must stay normalised. The seed is fixed; ZADAZOR_CALL_SEQUENCE_SECONDS lengthens the run
+// (ZADAZOR_CALL_SEQUENCE_SEED changes the seed).
+class CallSequence
+{
+public:
+    CallSequence (LoadedPlugin& pluginToDrive, std::uint64_t seed) : loaded (pluginToDrive), random (seed)
+    {
+        for (int32 i = 0; i < loaded.plugin.controller->getParameterCount(); ++i)
+        {
+            Vst::ParameterInfo info {};
+            loaded.plugin.controller->getParameterInfo (i, info);
+            ids.push_back (info.id);
+        }
+
+        saved = loaded.plugin.state();
+    }
+
+    void step()
+    {
+        switch (pick (9))
+        {
+            case 0: setUp(); break;
+            case 1: loaded.plugin.component->setActive (pick (2) == 0); break;
+            case 2: loaded.plugin.processor->setProcessing (pick (2) == 0); break;
+            case 3: loaded.plugin.component->activateBus (Vst::kAudio, pick (2) == 0 ? Vst::kInput : Vst::kOutput, pick (3) - 1, pick (2) == 0); break;
+            case 4: restore(); break;
+            case 5: controllerCall(); break;
+            default: process(); break;
+        }
+    }
+
+private:
+    int pick (int count) { return std::uniform_int_distribution<int> (0, count - 1) (random); }
+
+    double anyValue()
+    {
+        constexpr double odd[] = { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), -1.0, 2.0, 0.0, 1.0, 0.5 };
+        return pick (4) == 0 ? odd[pick (7)] : std::uniform_real_distribution<double> (0.0, 1.0) (random);
+    }
+
+    Vst::ParamID anyId() { return pick (8) == 0 ? static_cast<Vst::ParamID> (random()) : ids[static_cast<std::size_t> (pick (static_cast<int> (ids.size())))]; }
+
+    void setUp()
+    {
+        constexpr int32 sizes[] = { 1, 64, 512, 4096, 0, -1, std::numeric_limits<int32>::max() };
+        constexpr double rates[] = { 44100.0, 48000.0, 96000.0, 22050.0 };
+        Vst::ProcessSetup setup { pick (2) == 0 ? Vst::kRealtime : Vst::kOffline, pick (6) == 0 ? Vst::kSample64 : Vst::kSample32,
+                                  sizes[pick (7)], rates[pick (4)] };
+        loaded.plugin.processor->setupProcessing (setup);
+    }
+
+    void restore()
+    {
+        auto bytes = pick (3) == 0 ? configuredStates[static_cast<std::size_t> (pick (2))] : saved;
+
+        if (pick (4) == 0 && ! bytes.empty())
+            bytes.resize (static_cast<std::size_t> (pick (static_cast<int> (bytes.size()))));
+
+        IPtr<HostStream> stream (pick (2) == 0 ? new HostStream (bytes, 1 + pick (4096)) : new SizedHostStream (bytes, 1 + pick (4096)), false);
+
+        if (pick (6) == 0)
+            stream->failsAt = static_cast<std::size_t> (pick (static_cast<int> (bytes.size()) + 1));
+
+        if (pick (8) == 0)
+            stream->countError = pick (3) == 0 ? -7 : 4096;
+
+        loaded.plugin.component->setState (stream);
+
+        if (pick (4) == 0)
+            saved = loaded.plugin.state();
+    }
+
+    void controllerCall()
+    {
+        auto& controller = *loaded.plugin.controller;
+
+        switch (pick (4))
+        {
+            case 0:
+            {
+                Vst::ParameterInfo info {};
+                controller.getParameterInfo (pick (3) == 0 ? static_cast<int32> (random()) : pick (8) - 1, info);
+                break;
+            }
+            case 1:
+            {
+                Vst::TChar texts[][8] = { u"nan", u"inf", u"-inf", u"12", u"50%", u"x", u"", u"1e40" };
+                Vst::ParamValue value = 0.0;
+
+                if (controller.getParamValueByString (anyId(), texts[pick (8)], value) == kResultOk)
+                {
+                    EXPECT_TRUE (value >= 0.0 && value <= 1.0) << value;
+                }
+
+                break;
+            }
+            case 2:
+            {
+                Vst::String128 text {};
+                controller.getParamStringByValue (anyId(), anyValue(), text);
+                break;
+            }
+            default:
+                controller.setParamNormalized (anyId(), anyValue());
+                break;
+        }
+
+        for (const auto id : ids)
+        {
+            const auto value = controller.getParamNormalized (id);
+            EXPECT_TRUE (value >= 0.0 && value <= 1.0) << value;
+        }
+    }
+
+    void process()
+    {
+        RawBlock block;
+        const auto shape = pick (12);
+        block.data.numSamples = shape == 0 ? pick (3) * 3000 - 1000 : pick (4097);
+
+        if (shape == 1) block.data.inputs = nullptr;
+        if (shape == 2) block.data.numOutputs = pick (3) - 1;
+        if (shape == 3) block.outputBus.numChannels = pick (4) - 1;
+        if (shape == 4) block.useDoubles();
+        if (shape == 5) block.data.numInputs = block.data.numOutputs = 0;
+
+        vst3host::ParameterChanges changes;
+
+        for (int queue = pick (4); queue > 0; --queue)
+        {
+            int32 index = 0;
+            auto* points = changes.addParameterData (anyId(), index);
+
+            for (int point = pick (5); point > 0; --point)
+                points->addPoint (pick (10) == 0 ? pick (100000) - 50000 : pick (RawBlock::length), anyValue(), index);
+        }
+
+        block.data.inputParameterChanges = &changes;
+        const auto result = loaded.plugin.processor->process (block.data);
+
+        if (result == kResultOk && block.data.symbolicSampleSize == Vst::kSample32 && block.data.numOutputs == 1)
+        {
+            EXPECT_TRUE (block.all (block.out, [] (float s) { return std::isfinite (s); }));
+        }
+    }
+
+    LoadedPlugin& loaded;
+    std::mt19937_64 random;
+    std::vector<Vst::ParamID> ids;
+    std::vector<char> saved;
+    const std::vector<char> configuredStates[2] { configuredState(), LoadedPlugin().plugin.state() };
+};
+
+double secondsFromEnvironment (const char* name, double fallback)
+{
+    const auto* text = std::getenv (name);
+    return text != nullptr ? std::atof (text) : fallback;
+}
+
+TEST (HostileHost, RandomCallSequencesAnswerWithoutHarm)
+{
+    constexpr double defaultSeconds = 10.0;
+    constexpr int callsPerSequence = 300;
+    const auto seconds = secondsFromEnvironment ("ZADAZOR_CALL_SEQUENCE_SECONDS", defaultSeconds);
+    const auto seed = static_cast<std::uint64_t> (secondsFromEnvironment ("ZADAZOR_CALL_SEQUENCE_SEED", 17.0));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double> (seconds);
+    long long sequences = 0, calls = 0;
+
+    while (std::chrono::steady_clock::now() < end && ! HasFailure())
+    {
+        SCOPED_TRACE ("sequence " + std::to_string (sequences) + " of seed " + std::to_string (seed));
+        LoadedPlugin loaded;
+        CallSequence sequence (loaded, seed + static_cast<std::uint64_t> (sequences));
+
+        for (int i = 0; i < callsPerSequence && ! HasFailure(); ++i, ++calls)
+            sequence.step();
+
+        loaded.plugin.processor->setProcessing (false);
+        loaded.plugin.component->setActive (false);
+        ++sequences;
+    }
+
+    std::printf ("%lld sequences, %lld calls in %.0f s\n", sequences, calls, seconds);
+}
 
 } // namespace
