@@ -1,5 +1,7 @@
 #include "plugin/DelayedBypass.h"
 
+#include "engine/StreamRings.h"
+
 #include <algorithm>
 #include <iterator>
 #include <cmath>
@@ -17,13 +19,24 @@ void DelayedBypass::reset (double sampleRate) noexcept
     fadeLength = static_cast<std::int32_t> (std::clamp (samples, 1.0, 65536.0));
 }
 
+namespace
+{
+// As the engine admits a sample: a bypassed track must not carry a NaN or an infinity 2048
+// samples on where the processed one plays silence.
+float admitted (float sample) noexcept
+{
+    constexpr auto bound = zadazor::StreamRings::maxInputMagnitude;
+    return std::isfinite (sample) ? std::clamp (sample, -bound, bound) : 0.0f;
+}
+} // namespace
+
 void DelayedBypass::store (const float* left, const float* right, int n) noexcept
 {
     for (int i = 0; i < n; ++i)
     {
         const auto slot = (writePos + i) & lineMask;
-        line[0][slot] = left[i];
-        line[1][slot] = right[i];
+        line[0][slot] = admitted (left[i]);
+        line[1][slot] = admitted (right[i]);
     }
 
     writePos = (writePos + n) & lineMask;

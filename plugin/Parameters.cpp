@@ -2,6 +2,8 @@
 
 #include "plugin/ParameterIds.h"
 
+#include <cmath>
+
 namespace
 {
     // Percent texts keep their decimals ("12.3%"): 0 places means the stream's general
@@ -11,10 +13,18 @@ namespace
         return juce::String (value * 100.0f, 0) + "%";
     }
 
-    // Reads the leading number, so "24%" and "24" both mean 0.24.
+    // The leading number of a text; "nan" reads as 0, as any other text that is no number does,
+    // because the range would hand it on to the host as a normalised value that is none.
+    float leadingNumber (const juce::String& text)
+    {
+        const auto value = text.getFloatValue();
+        return std::isnan (value) ? 0.0f : value;
+    }
+
+    // "24%" and "24" both mean 0.24.
     float percentValue (const juce::String& text)
     {
-        return text.getFloatValue() * 0.01f;
+        return leadingNumber (text) * 0.01f;
     }
 
     juce::String semitoneText (float value, int)
@@ -34,7 +44,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout ZadazorKeep::createParameter
                              .withStringFromValueFunction (percentText)
                              .withValueFromStringFunction (percentValue);
     const auto semitones = juce::AudioParameterFloatAttributes()
-                               .withStringFromValueFunction (semitoneText);
+                               .withStringFromValueFunction (semitoneText)
+                               .withValueFromStringFunction (leadingNumber);
 
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 

@@ -8,6 +8,9 @@
 
 namespace
 {
+// The value tree's type, the root element of every saved state.
+constexpr const char* stateRoot = "CreatedState";
+
 juce::ValueTree paramTree (const juce::String& id, const juce::var& value)
 {
     return juce::ValueTree ("PARAM", { { "id", id }, { "value", value } });
@@ -18,7 +21,7 @@ ZadazorKeep::ZadazorKeep()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, "CreatedState", createParameterLayout()),
+      parameters (*this, nullptr, stateRoot, createParameterLayout()),
       freezeParam (parameters.getRawParameterValue (ParameterIds::freeze)),
       shiftParam (parameters.getRawParameterValue (ParameterIds::shift)),
       blurParam (parameters.getRawParameterValue (ParameterIds::blur)),
@@ -134,7 +137,8 @@ void ZadazorKeep::getStateInformation (juce::MemoryBlock& destData)
 
 void ZadazorKeep::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = SavedState::parse (data, sizeInBytes, parameters.state.getType().toString());
+    // Nothing here reads parameters.state: a restore on another thread may replace it meanwhile.
+    const auto xml = SavedState::parse (data, sizeInBytes, stateRoot);
 
     if (xml == nullptr)
         return;
@@ -146,7 +150,7 @@ void ZadazorKeep::setStateInformation (const void* data, int sizeInBytes)
     const auto currentValue = [this] (const juce::String& id) {
         return juce::var (parameters.getRawParameterValue (id)->load());
     };
-    juce::ValueTree state (parameters.state.getType());
+    juce::ValueTree state (stateRoot);
 
     for (auto* saved : xml->getChildWithTagNameIterator ("PARAM"))
     {

@@ -3,8 +3,9 @@
 // project again. A crash, a sanitizer report, a hang or a parameter outside its normalised range
 // is a finding.
 //
-// The bytes come in a stream that tells its size (ISizeableStream), as most hosts hand over;
-// JUCE's client reads such a stream in one piece.
+// The bytes come in a stream that tells its size (ISizeableStream), as most hosts hand over: to
+// one instance whole, to another in pieces of a few bytes per read, as some hosts' streams give
+// them. The two instances start alike and must save alike after every input.
 
 #include "HostServices.h"
 #include "PluginInstance.h"
@@ -12,9 +13,11 @@
 
 #include "public.sdk/source/common/memorystream.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 using namespace Steinberg;
 
@@ -29,13 +32,14 @@ const char* bundlePath()
     return named != nullptr ? named : ZADAZOR_VST3_BUNDLE;
 }
 
-// One module and one instance for the whole run: a host keeps its plug-in alive across projects,
-// and creating an instance per input would spend the run on construction.
+// One module and its instances for the whole run: a host keeps its plug-in alive across projects,
+// and creating instances per input would spend the run on construction.
 struct FuzzedPlugin
 {
     vst3host::HostApplication host;
     vst3host::Vst3Module module { bundlePath() };
-    vst3host::PluginInstance plugin { module.factory(), &host };
+    vst3host::PluginInstance readWhole { module.factory(), &host };
+    vst3host::PluginInstance readInPieces { module.factory(), &host };
 };
 
 FuzzedPlugin& fuzzedPlugin()
@@ -47,7 +51,15 @@ FuzzedPlugin& fuzzedPlugin()
 class SizedMemoryStream final : public MemoryStream, public ISizeableStream
 {
 public:
-    using MemoryStream::MemoryStream;
+    SizedMemoryStream (void* data, TSize size, int32 largestRead)
+        : MemoryStream (data, size), largestPiece (largestRead)
+    {
+    }
+
+    tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
+    {
+        return MemoryStream::read (buffer, std::min (numBytes, largestPiece), numBytesRead);
+    }
 
     tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
     {
@@ -71,6 +83,9 @@ public:
     }
 
     tresult PLUGIN_API setStreamSize (int64) override { return kNotImplemented; }
+
+private:
+    int32 largestPiece;
 };
 
 void requireNormalisedParameters (Vst::IEditController& controller)
@@ -90,6 +105,20 @@ void requireNormalisedParameters (Vst::IEditController& controller)
     }
 }
 
+// Opens the bytes as a project, read at most largestRead bytes at a time, and saves it again.
+std::vector<char> reopened (vst3host::PluginInstance& plugin, const std::uint8_t* data, std::size_t size, int32 largestRead)
+{
+    SizedMemoryStream project (const_cast<std::uint8_t*> (data), static_cast<TSize> (size), largestRead);
+    plugin.component->setState (&project);
+    project.seek (0, IBStream::kIBSeekSet, nullptr);
+    plugin.controller->setComponentState (&project);
+    requireNormalisedParameters (*plugin.controller);
+
+    MemoryStream saved;
+    plugin.component->getState (&saved);
+    return { saved.getData(), saved.getData() + saved.getSize() };
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
@@ -100,15 +129,16 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    auto& plugin = fuzzedPlugin().plugin;
+    constexpr int32 wholeStream = 0x7fffffff;
+    auto& plugin = fuzzedPlugin();
+    const auto whole = reopened (plugin.readWhole, data, size, wholeStream);
+    const auto inPieces = reopened (plugin.readInPieces, data, size, 1 + static_cast<int32> (size % 7));
 
-    SizedMemoryStream project (const_cast<std::uint8_t*> (data), static_cast<TSize> (size));
-    plugin.component->setState (&project);
-    project.seek (0, IBStream::kIBSeekSet, nullptr);
-    plugin.controller->setComponentState (&project);
-    requireNormalisedParameters (*plugin.controller);
+    if (whole != inPieces)
+    {
+        std::fprintf (stderr, "the state read in short pieces saves differently from the state read whole\n");
+        std::abort();
+    }
 
-    MemoryStream saved;
-    plugin.component->getState (&saved);
     return 0;
 }

@@ -30,6 +30,8 @@ public:
 
     double normalisedValue (const char* title) const;
 
+    Steinberg::IPluginFactory& factory() const { return module.factory(); }
+
     // Streams a signal through the plug-in in blocks of blockSize, each automation point handed
     // over with the block that holds its sample, at its offset there; the plug-in must be processing.
     StereoSignal render (const StereoSignal& input, int blockSize, const std::vector<Automation>& automation = {});
