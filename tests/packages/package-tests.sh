@@ -24,16 +24,7 @@ out="$linux_build/package-tests"
 
 rm -rf "$out"
 mkdir -p "$out"
-failures=0
-
-pass() { echo "ok    $1"; }
-
-fail() {
-    echo "FAIL  $1"
-    shift
-    printf '      %s\n' "$@"
-    failures=$((failures + 1))
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 
 check() {
     local name="$1"
@@ -114,8 +105,6 @@ installed="$drive_c/Program Files/Common Files/VST3/$product.vst3"
 uninstaller="C:\\Program Files\\Zuridaz\\$product\\uninstall.exe"
 key="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Zuridaz $product"
 
-# Windows programs end their lines with CR LF; a hung program fails its check.
-windows() { timeout 300 "$wine" "$@" | tr -d '\r'; }
 # NSIS uninstallers run on from a copy of themselves: wait for every Wine process to end.
 settle() { /usr/lib/wine/wineserver -w; }
 
@@ -159,5 +148,4 @@ else
     pass "the silent uninstall removes the programs list entry"
 fi
 
-echo "$failures failed"
-((failures == 0))
+finish_checks

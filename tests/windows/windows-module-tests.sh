@@ -23,20 +23,7 @@ out="$windows_build/module-tests"
 
 rm -rf "$out"
 mkdir -p "$out"
-failures=0
-
-pass() { echo "ok    $1"; }
-
-fail() {
-    echo "FAIL  $1"
-    shift
-    printf '      %s\n' "$@"
-    failures=$((failures + 1))
-}
-
-# Windows programs end their lines with CR LF. A program that hangs under Wine fails its check
-# instead of holding up the whole run.
-windows() { timeout 300 "$wine" "$@" | tr -d '\r'; }
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 
 expect_same() {
     local name="$1" expected="$2" actual="$3"
@@ -224,5 +211,4 @@ for audio_case in "${audio_cases[@]}"; do
     fi
 done
 
-echo "$failures failed"
-((failures == 0))
+finish_checks
