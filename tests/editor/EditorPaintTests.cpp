@@ -1,9 +1,11 @@
 #include "EditorFixture.h"
 
 #include "editor/Fonts.h"
+#include "plugin/ParameterIds.h"
 
 #include <cmath>
 #include <set>
+#include <vector>
 
 namespace
 {
@@ -43,6 +45,35 @@ TEST_F (EditorPaint, IsAFixedWindowWithItsControlsInPlace)
         EXPECT_EQ (slider.getTextBoxWidth(), 82);
         EXPECT_EQ (slider.getTextBoxHeight(), 20);
         EXPECT_TRUE (slider.isTextBoxEditable());
+    }
+}
+
+// A window repaints only what changed: the timer's spectrum panel, or a control that moved. It
+// paints the area into an image of the area's size, clipped to it. Each such repaint must leave
+// on screen exactly what a full paint draws there, or the picture would depend on which repaint
+// came last.
+TEST_F (EditorPaint, ARepaintOfOneAreaDrawsThereWhatAFullPaintDraws)
+{
+    publishPlausibleSpectrum (*processor);
+    setPlainValue (*processor, ParameterIds::freeze, 1.0f);
+    const auto full = editor.render();
+
+    std::vector<std::pair<juce::String, juce::Rectangle<int>>> areas { { "spectrum panel", { 28, 86, 564, 176 } } };
+
+    for (auto* child : editor->getChildren())
+        areas.emplace_back (child->getName(), child->getBounds());
+
+    for (const auto& [name, area] : areas)
+    {
+        juce::Image repainted (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
+        {
+            const auto context = editor->getLookAndFeel().createGraphicsContext (
+                repainted, -area.getPosition(), juce::RectangleList<int> (area.withZeroOrigin()));
+            juce::Graphics g (*context);
+            editor->paintEntireComponent (g, true);
+        }
+
+        EXPECT_TRUE (sameRegion (repainted, full.getClippedImage (area), area.withZeroOrigin())) << name;
     }
 }
 

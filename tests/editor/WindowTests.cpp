@@ -26,7 +26,8 @@ protected:
         window.setVisible (true);
 
         // The window becomes active when the X server's focus-in event has been handled.
-        ASSERT_TRUE (dispatchUntil ([] { return juce::Component::getCurrentlyFocusedComponent() != nullptr; }));
+        ASSERT_TRUE (dispatchUntil ([] { return juce::Component::getCurrentlyFocusedComponent() != nullptr; }))
+            << "no component had the keyboard focus after 10 s: the X server's focus-in event never came";
     }
 
     juce::Image screenshot() const
@@ -48,10 +49,41 @@ protected:
     }
 
     // The window paints asynchronously; waits until the screen shows what the editor renders.
+    // On giving up, says how the last screen differed and keeps both pictures for a look.
     ::testing::AssertionResult screenShowsRender (juce::Rectangle<int> area, int tolerance = 0)
     {
-        dispatchUntil ([&] { return sameRegion (screenshot(), editor.render(), area, tolerance); });
-        return sameRegion (screenshot(), editor.render(), area, tolerance);
+        auto shown = screenshot();
+        auto rendered = editor.render();
+
+        if (dispatchUntil ([&]
+            {
+                shown = screenshot();
+                rendered = editor.render();
+                return (bool) sameRegion (shown, rendered, area, tolerance);
+            }))
+            return ::testing::AssertionSuccess();
+
+        return sameRegion (shown, rendered, area, tolerance) << keptPictures (shown, rendered);
+    }
+
+    // Writes the screen and the render beside the test, named after it; returns where.
+    static std::string keptPictures (const juce::Image& shown, const juce::Image& rendered)
+    {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        const auto folder = juce::File::getCurrentWorkingDirectory();
+        std::string where;
+
+        for (const auto& [suffix, image] : { std::pair { "screen", &shown }, std::pair { "render", &rendered } })
+        {
+            const auto file = folder.getChildFile (juce::String (test->name()) + "-" + suffix + ".png");
+            file.deleteFile();
+            juce::FileOutputStream stream (file);
+
+            if (stream.openedOk() && juce::PNGImageFormat().writeImageToStream (*image, stream))
+                where += (where.empty() ? "; kept " : " and ") + file.getFullPathName().toStdString();
+        }
+
+        return where;
     }
 
     juce::DocumentWindow window { ZadazorKeep::pluginName, background, 0 };
@@ -83,9 +115,7 @@ TEST_F (EditorWindow, ItsTimerRefreshesTheSpectrumPanelWithoutBeingAsked)
     // into the editor.
     publish (*processor, { zadazor::EngineStatus::Ready, 0.3f, 0.9f });
 
-    // Repainting only the panel, the renderer can cover the last column inside the repainted
-    // area, where the panel's own edge lies, one 8-bit step short of full.
-    EXPECT_TRUE (screenShowsRender (spectrumPanel, 1));
+    EXPECT_TRUE (screenShowsRender (spectrumPanel));
     EXPECT_TRUE (pixelIs (screenshot(), 100, 190, background)) << "no held fill";
 }
 
@@ -101,19 +131,26 @@ TEST_F (EditorWindow, KeyboardFocusThickensTheFreezeButtonsOutline)
     // the focus it asked for, however long a busy machine takes.
     const auto settle = [&] (bool focused)
     {
-        return dispatchUntil ([&]
-        {
-            if (button.hasKeyboardFocus (false) != focused)
-            {
-                if (focused)
-                    button.grabKeyboardFocus();
-                else
-                    button.giveAwayKeyboardFocus();
-            }
+        const auto outline = focused ? mint : halfMint;
+        auto shown = pixelIs (screenshot(), edge.x, edge.y, outline, partialCoverageTolerance);
 
-            return button.hasKeyboardFocus (false) == focused
-                && pixelIs (screenshot(), edge.x, edge.y, focused ? mint : halfMint, partialCoverageTolerance);
-        });
+        if (dispatchUntil ([&]
+            {
+                if (button.hasKeyboardFocus (false) != focused)
+                {
+                    if (focused)
+                        button.grabKeyboardFocus();
+                    else
+                        button.giveAwayKeyboardFocus();
+                }
+
+                shown = pixelIs (screenshot(), edge.x, edge.y, outline, partialCoverageTolerance);
+                return button.hasKeyboardFocus (false) == focused && shown;
+            }))
+            return ::testing::AssertionSuccess();
+
+        return ::testing::AssertionFailure() << "after 10 s the button " << (button.hasKeyboardFocus (false) ? "had" : "lacked")
+                                             << " the focus and the screen's " << shown.message();
     };
 
     // A 1-wide outline on the box's edge covers half of the edge column.
