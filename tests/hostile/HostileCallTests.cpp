@@ -438,7 +438,7 @@ void disconnect (Vst::IConnectionPoint& component, Vst::IConnectionPoint& contro
 }
 
 // A second controller, connected in place of the first, then disconnected and released without
-// terminate: automation afterwards reaches the component alone.
+// terminate: automation afterwards, of the host's bypass too, reaches the component alone.
 void controllerReleasedWithoutTerminate (LoadedPlugin& loaded)
 {
     auto componentPoint = connectionPoint (loaded.plugin.component);
@@ -463,7 +463,7 @@ void controllerReleasedWithoutTerminate (LoadedPlugin& loaded)
     second = nullptr;
 
     loaded.plugin.startProcessing (sampleRate, blockSize);
-    const auto output = loaded.render (music (4 * blockSize), blockSize, { { 100, "Mix", 0.9 }, { 700, "Shift", 0.2 } });
+    const auto output = loaded.render (music (4 * blockSize), blockSize, { { 100, "Mix", 0.9 }, { 700, "Shift", 0.2 }, { 900, "Bypass", 1.0 } });
     loaded.plugin.stopProcessing();
     EXPECT_EQ (output[0].size(), 4u * blockSize);
 }
