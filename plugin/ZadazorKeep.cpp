@@ -137,11 +137,16 @@ void ZadazorKeep::getStateInformation (juce::MemoryBlock& destData)
 
 void ZadazorKeep::setStateInformation (const void* data, int sizeInBytes)
 {
+    setStateInformationChecked (data, sizeInBytes);
+}
+
+bool ZadazorKeep::setStateInformationChecked (const void* data, int sizeInBytes)
+{
     // Nothing here reads parameters.state: a restore on another thread may replace it meanwhile.
     const auto xml = SavedState::parse (data, sizeInBytes, stateRoot);
 
     if (xml == nullptr)
-        return;
+        return false;
 
     // The state is rebuilt from our own parameters, in the saved order, so that it saves again
     // to the same bytes. A value that is not a finite number inside its parameter's range, like a
@@ -186,6 +191,8 @@ void ZadazorKeep::setStateInformation (const void* data, int sizeInBytes)
         restoredHeld.post (*sound);
     else
         restoredHeld.cancel();
+
+    return true;
 }
 
 bool ZadazorKeep::isBusesLayoutSupported (const BusesLayout& layouts) const

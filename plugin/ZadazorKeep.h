@@ -9,9 +9,22 @@
 
 #include <atomic>
 
+// JUCE as this project patches it lets a processor refuse a saved state, so that the host hears
+// of it; with a JUCE that lacks the patch the refusal stays inside the plug-in.
+#if __has_include(<juce_audio_processors/processors/juce_CheckedStateRestore.h>)
+    #include <juce_audio_processors/processors/juce_CheckedStateRestore.h>
+using CheckedStateRestoreBase = juce::CheckedStateRestore;
+#else
+struct CheckedStateRestoreBase
+{
+    virtual ~CheckedStateRestoreBase() = default;
+    virtual bool setStateInformationChecked (const void* data, int sizeInBytes) = 0;
+};
+#endif
+
 /** The audio processor a host drives: it wires the host's buses, parameters, state and
     lifecycle calls to the freeze engine and does no signal processing of its own. */
-class ZadazorKeep : public juce::AudioProcessor
+class ZadazorKeep : public juce::AudioProcessor, public CheckedStateRestoreBase
 {
 public:
     ZadazorKeep();
@@ -45,6 +58,9 @@ public:
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+
+    /** False when the bytes are no state of this plug-in; nothing has changed then. */
+    bool setStateInformationChecked (const void* data, int sizeInBytes) override;
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 

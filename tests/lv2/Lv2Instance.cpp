@@ -133,7 +133,7 @@ Lv2Parameter Lv2Instance::describedParameter (const std::string& parameterId)
     return result;
 }
 
-Lv2Instance::Lv2Instance (double sampleRate, int maxBlockLength)
+Lv2Instance::Lv2Instance (double sampleRate, int maxBlockLength, ControlPorts controlPorts)
     : plugin (world().plugin), maxBlock (maxBlockLength), chunkType (urid (LV2_ATOM__Chunk))
 {
     options[0] = { LV2_OPTIONS_INSTANCE, 0, urid (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), urid (LV2_ATOM__Int), &maxBlock };
@@ -144,17 +144,24 @@ Lv2Instance::Lv2Instance (double sampleRate, int maxBlockLength)
     boundedFeature = { LV2_BUF_SIZE__boundedBlockLength, nullptr };
     features = { &mapFeature, &unmapFeature, &optionsFeature, &boundedFeature, nullptr };
 
+    if (maxBlockLength == noStatedBound)
+        features = { &mapFeature, &unmapFeature, nullptr };
+
     instance = lilv_plugin_instantiate (plugin, sampleRate, features.data());
 
     if (instance == nullptr)
         throw std::runtime_error ("the LV2 plug-in did not instantiate");
 
     lv2_atom_forge_init (&forge, &uridMap);
-    lilv_instance_connect_port (instance, portIndex ("in"), controlIn.data());
-    lilv_instance_connect_port (instance, portIndex ("out"), controlOut.data());
-    lilv_instance_connect_port (instance, portIndex ("enabled"), &enabled);
-    lilv_instance_connect_port (instance, portIndex ("freeWheeling"), &freeWheeling);
-    lilv_instance_connect_port (instance, portIndex ("latency"), &latency);
+
+    if (controlPorts == ControlPorts::connected)
+    {
+        lilv_instance_connect_port (instance, portIndex ("in"), controlIn.data());
+        lilv_instance_connect_port (instance, portIndex ("out"), controlOut.data());
+        lilv_instance_connect_port (instance, portIndex ("enabled"), &enabled);
+        lilv_instance_connect_port (instance, portIndex ("freeWheeling"), &freeWheeling);
+        lilv_instance_connect_port (instance, portIndex ("latency"), &latency);
+    }
     const char* audioSymbols[] { "audio_in_1", "audio_in_2", "audio_out_1", "audio_out_2" };
 
     for (std::size_t i = 0; i < audioPorts.size(); ++i)
@@ -227,6 +234,11 @@ void Lv2Instance::run (const float* left, const float* right, float* outLeft, fl
     lv2_atom_forge_sequence_head (&forge, &sequenceFrame, 0);
 }
 
+void Lv2Instance::runUnconnected (int numSamples)
+{
+    lilv_instance_run (instance, static_cast<uint32_t> (numSamples));
+}
+
 const void* Lv2Instance::portValue (const char* symbol, void* self, uint32_t* size, uint32_t* type)
 {
     auto& host = *static_cast<Lv2Instance*> (self);
@@ -272,4 +284,50 @@ void Lv2Instance::restoreState (const std::string& text)
 
     lilv_state_restore (state, instance, setPortValue, this, 0, features.data());
     lilv_state_free (state);
+}
+
+const LV2_State_Interface& Lv2Instance::stateInterface() const
+{
+    const auto* descriptor = lilv_instance_get_descriptor (instance);
+    const auto* state = static_cast<const LV2_State_Interface*> (descriptor->extension_data (LV2_STATE__interface));
+
+    if (state == nullptr)
+        throw std::runtime_error ("the LV2 plug-in has no state interface");
+
+    return *state;
+}
+
+std::string Lv2Instance::saveStateString()
+{
+    std::string text;
+    const auto store = [] (LV2_State_Handle handle, uint32_t, const void* value, size_t size, uint32_t, uint32_t) {
+        static_cast<std::string*> (handle)->assign (static_cast<const char*> (value), size > 0 ? size - 1 : 0);
+        return static_cast<LV2_State_Status> (LV2_STATE_SUCCESS);
+    };
+    stateInterface().save (lilv_instance_get_handle (instance), store, &text, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features.data());
+    return text;
+}
+
+int Lv2Instance::restoreStateString (const std::string& text)
+{
+    struct Property
+    {
+        LV2_URID key, type;
+        const std::string& value;
+    };
+
+    const Property property { urid (std::string (pluginUri) + ":StateString"), urid (LV2_ATOM__String), text };
+    const auto retrieve = [] (LV2_State_Handle handle, uint32_t key, size_t* size, uint32_t* type, uint32_t* flags) -> const void* {
+        const auto& stored = *static_cast<const Property*> (handle);
+
+        if (key != stored.key)
+            return nullptr;
+
+        *size = stored.value.size() + 1;
+        *type = stored.type;
+        *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+        return stored.value.c_str();
+    };
+
+    return stateInterface().restore (lilv_instance_get_handle (instance), retrieve, const_cast<Property*> (&property), 0, features.data());
 }

@@ -7,6 +7,7 @@
 #include <lilv/lilv.h>
 #include <lv2/atom/forge.h>
 #include <lv2/options/options.h>
+#include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
 #include <array>
@@ -28,7 +29,18 @@ public:
     // Read from the bundle's description, by the ID a saved state uses; writable and readable.
     static Lv2Parameter describedParameter (const std::string& parameterId);
 
-    Lv2Instance (double sampleRate, int maxBlockLength);
+    // A host that states no bound on its block length offers neither the option nor the
+    // boundedBlockLength feature.
+    static constexpr int noStatedBound = 0;
+
+    // A careless host may connect no control port at all.
+    enum class ControlPorts
+    {
+        connected,
+        neverConnected
+    };
+
+    Lv2Instance (double sampleRate, int maxBlockLength, ControlPorts controlPorts = ControlPorts::connected);
     ~Lv2Instance();
 
     Lv2Instance (const Lv2Instance&) = delete;
@@ -38,8 +50,11 @@ public:
     void activate();
 
     // run() itself makes no call of the host that allocates, so an allocation inside it is the
-    // plug-in's.
+    // plug-in's. A null buffer is a port the host leaves unconnected.
     void run (const float* left, const float* right, float* outLeft, float* outRight, int numSamples);
+
+    // run() on audio ports that were never connected, as a careless host calls it.
+    void runUnconnected (int numSamples);
 
     // Sent with the next run(), in the parameter's own units, by the ID a saved state uses.
     void set (const std::string& parameterId, float value);
@@ -52,7 +67,15 @@ public:
     std::string saveState();
     void restoreState (const std::string& text);
 
+    // The state string the plug-in stores through the state interface's save().
+    std::string saveStateString();
+
+    // The state interface's restore() called as a host calls it, with the one property this
+    // plug-in saves, its state string, holding the given text; the plug-in's answer.
+    int restoreStateString (const std::string& text);
+
 private:
+    const LV2_State_Interface& stateInterface() const;
     static const void* portValue (const char* symbol, void* self, uint32_t* size, uint32_t* type);
     static void setPortValue (const char* symbol, void* self, const void* value, uint32_t size, uint32_t type);
     std::uint32_t portIndex (const char* symbol) const;
@@ -63,7 +86,7 @@ private:
     int32_t maxBlock;
     std::array<LV2_Options_Option, 2> options;
     LV2_Feature mapFeature, unmapFeature, optionsFeature, boundedFeature;
-    std::array<const LV2_Feature*, 5> features;
+    std::array<const LV2_Feature*, 5> features {};
 
     std::array<std::uint32_t, 4> audioPorts {};
     const LV2_URID chunkType;
