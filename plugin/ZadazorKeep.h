@@ -67,6 +67,10 @@ public:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
     static constexpr const char* pluginName = "Zadazor Keep 7a1e93b2";
+
+    /** The one program's name: hosts and validators list programs by name, and an empty one
+        shows as a blank entry (Steinberg's validator fails it). */
+    static constexpr const char* programName = "Default";
     static constexpr int latencySamples = zadazor::frameSize;
     static_assert (DelayedBypass::delaySamples == latencySamples);
 
@@ -83,6 +87,9 @@ public:
 private:
     void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages, bool bypassed);
     zadazor::EngineParameters currentParameters();
+
+    // On the audio thread: drops what is held and streamed, as a new instance starts.
+    void startAfresh();
 
     // What the engine receives: each raw value above, or its last usable value.
     HostParameterValue freezeValue;

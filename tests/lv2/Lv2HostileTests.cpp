@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -143,10 +145,21 @@ void stateStringsThatAreNoState()
     EXPECT_EQ (restored.saveStateString(), whole);
 }
 
+// LV2 lets instantiate() fail: at a rate no audio runs at it does, and the host makes no instance.
+void sampleRatesNoAudioRunsAt()
+{
+    for (const auto rate : { 0.0, -1.0, std::numeric_limits<double>::quiet_NaN(), 1.0e12 })
+    {
+        SCOPED_TRACE (rate);
+        EXPECT_THROW (Lv2Instance (rate, blockSize), std::runtime_error);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (Lv2HostileHost, Lv2HostileCalls,
                           testing::Values (Lv2HostileCall { "AudioInputsNeverConnected", audioInputsNeverConnected },
                                            Lv2HostileCall { "AudioOutputsNeverConnected", audioOutputsNeverConnected },
                                            Lv2HostileCall { "EveryPortNeverConnected", everyPortNeverConnected },
-                                           Lv2HostileCall { "StateStringsThatAreNoState", stateStringsThatAreNoState }),
+                                           Lv2HostileCall { "StateStringsThatAreNoState", stateStringsThatAreNoState },
+                                           Lv2HostileCall { "SampleRatesNoAudioRunsAt", sampleRatesNoAudioRunsAt }),
                           [] (const auto& testInfo) { return std::string (testInfo.param.what); });
 } // namespace

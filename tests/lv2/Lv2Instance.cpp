@@ -1,9 +1,12 @@
 #include "Lv2Instance.h"
 
+#include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/patch/patch.h>
+#include <lv2/presets/presets.h>
 #include <lv2/state/state.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -107,6 +110,9 @@ Lv2Parameter Lv2Instance::describedParameter (const std::string& parameterId)
 
     Lv2Parameter result;
     LilvNode* label = value (LILV_NS_RDFS "label");
+    LilvNode* range = value (LILV_NS_RDFS "range");
+    result.range = lilv_node_as_uri (range);
+    lilv_node_free (range);
     LilvNode* minimum = value (LV2_CORE__minimum);
     LilvNode* maximum = value (LV2_CORE__maximum);
     LilvNode* defaultValue = value (LV2_CORE__default);
@@ -117,20 +123,53 @@ Lv2Parameter Lv2Instance::describedParameter (const std::string& parameterId)
 
     LilvNode* scalePoint = uri (LV2_CORE__scalePoint);
     LilvNode* rdfsLabel = uri (LILV_NS_RDFS "label");
+    LilvNode* rdfValue = uri (LILV_NS_RDF "value");
     LilvNodes* points = lilv_world_find_nodes (lilv, parameter, scalePoint, nullptr);
+    std::vector<std::pair<float, std::string>> valuesAndLabels;
 
     LILV_FOREACH (nodes, i, points)
     {
         LilvNode* pointLabel = lilv_world_get (lilv, lilv_nodes_get (points, i), rdfsLabel, nullptr);
-        result.scalePoints.emplace_back (lilv_node_as_string (pointLabel));
+        LilvNode* pointValue = lilv_world_get (lilv, lilv_nodes_get (points, i), rdfValue, nullptr);
+        valuesAndLabels.emplace_back (lilv_node_as_float (pointValue), lilv_node_as_string (pointLabel));
         lilv_node_free (pointLabel);
+        lilv_node_free (pointValue);
     }
 
+    // A description holds no order of its scale points; hosts list them by value.
+    std::sort (valuesAndLabels.begin(), valuesAndLabels.end());
+
+    for (const auto& point : valuesAndLabels)
+        result.scalePoints.push_back (point.second);
+
     lilv_nodes_free (points);
-    for (auto* node : { label, minimum, maximum, defaultValue, scalePoint, rdfsLabel, parameter, plugin })
+    for (auto* node : { label, minimum, maximum, defaultValue, scalePoint, rdfsLabel, rdfValue, parameter, plugin })
         lilv_node_free (node);
 
     return result;
+}
+
+std::vector<std::string> Lv2Instance::describedPresetLabels()
+{
+    auto* lilv = world().world;
+    LilvNode* presetClass = lilv_new_uri (lilv, LV2_PRESETS__Preset);
+    LilvNode* label = lilv_new_uri (lilv, LILV_NS_RDFS "label");
+    LilvNodes* presets = lilv_plugin_get_related (world().plugin, presetClass);
+    std::vector<std::string> labels;
+
+    LILV_FOREACH (nodes, i, presets)
+    {
+        const LilvNode* preset = lilv_nodes_get (presets, i);
+        lilv_world_load_resource (lilv, preset);
+        LilvNode* text = lilv_world_get (lilv, preset, label, nullptr);
+        labels.emplace_back (text != nullptr ? lilv_node_as_string (text) : "");
+        lilv_node_free (text);
+    }
+
+    lilv_nodes_free (presets);
+    lilv_node_free (label);
+    lilv_node_free (presetClass);
+    return labels;
 }
 
 Lv2Instance::Lv2Instance (double sampleRate, int maxBlockLength, ControlPorts controlPorts)
@@ -187,6 +226,14 @@ void Lv2Instance::activate()
     active = true;
 }
 
+void Lv2Instance::deactivate()
+{
+    if (active)
+        lilv_instance_deactivate (instance);
+
+    active = false;
+}
+
 std::uint32_t Lv2Instance::portIndex (const char* symbol) const
 {
     LilvNode* node = lilv_new_string (world().world, symbol);
@@ -209,6 +256,48 @@ void Lv2Instance::set (const std::string& parameterId, float value)
     lv2_atom_forge_key (&forge, urid (LV2_PATCH__value));
     lv2_atom_forge_float (&forge, value);
     lv2_atom_forge_pop (&forge, &object);
+}
+
+void Lv2Instance::askForValues()
+{
+    LV2_Atom_Forge_Frame object;
+    lv2_atom_forge_frame_time (&forge, 0);
+    lv2_atom_forge_object (&forge, &object, 0, urid (LV2_PATCH__Get));
+    lv2_atom_forge_pop (&forge, &object);
+}
+
+std::map<std::string, float> Lv2Instance::valuesSent() const
+{
+    std::map<std::string, float> values;
+    const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*> (controlOut.data());
+
+    if (sequence->atom.type != urid (LV2_ATOM__Sequence))
+        return values;
+
+    const auto prefix = std::string (pluginUri) + ":";
+
+    LV2_ATOM_SEQUENCE_FOREACH (sequence, event)
+    {
+        if (event->body.type != urid (LV2_ATOM__Object))
+            continue;
+
+        const auto* object = reinterpret_cast<const LV2_Atom_Object*> (&event->body);
+        const LV2_Atom* property = nullptr;
+        const LV2_Atom* value = nullptr;
+        lv2_atom_object_get (object, urid (LV2_PATCH__property), &property, urid (LV2_PATCH__value), &value, 0);
+
+        if (object->body.otype != urid (LV2_PATCH__Set) || property == nullptr || value == nullptr)
+            continue;
+
+        const std::string uri = uridUnmap.unmap (uridUnmap.handle, reinterpret_cast<const LV2_Atom_URID*> (property)->body);
+
+        if (value->type == urid (LV2_ATOM__Float))
+            values[uri.substr (prefix.size())] = reinterpret_cast<const LV2_Atom_Float*> (value)->body;
+        else if (value->type == urid (LV2_ATOM__Bool))
+            values[uri.substr (prefix.size())] = reinterpret_cast<const LV2_Atom_Bool*> (value)->body != 0 ? 1.0f : 0.0f;
+    }
+
+    return values;
 }
 
 void Lv2Instance::setEnabled (bool shouldBeEnabled)

@@ -12,13 +12,14 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 // A parameter as the bundle's description tells LV2 hosts about it.
 struct Lv2Parameter
 {
-    std::string label;
+    std::string label, range;
     float minimum, maximum, defaultValue;
     std::vector<std::string> scalePoints;
 };
@@ -40,6 +41,9 @@ public:
         neverConnected
     };
 
+    // The labels of the presets the bundle describes, as hosts list them.
+    static std::vector<std::string> describedPresetLabels();
+
     Lv2Instance (double sampleRate, int maxBlockLength, ControlPorts controlPorts = ControlPorts::connected);
     ~Lv2Instance();
 
@@ -48,6 +52,7 @@ public:
 
     // Hosts restore a project's state into a new instance before they activate it.
     void activate();
+    void deactivate();
 
     // run() itself makes no call of the host that allocates, so an allocation inside it is the
     // plug-in's. A null buffer is a port the host leaves unconnected.
@@ -61,6 +66,13 @@ public:
 
     // The host's bypass: the lv2:enabled control port.
     void setEnabled (bool enabled);
+
+    // Sent with the next run(): a patch:Get, a host asking for every parameter's value.
+    void askForValues();
+
+    // The values the plug-in sent the host in the last run(), in the parameters' own units by the
+    // ID a saved state uses.
+    std::map<std::string, float> valuesSent() const;
 
     float reportedLatency() const { return latency; }
 
