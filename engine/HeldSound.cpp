@@ -16,10 +16,21 @@ bool within (float value, float low, float high) noexcept
 bool HeldSound::isPlayable() const noexcept
 {
     for (const auto& channel : captured)
+    {
+        double energy = 0.0;
+
         for (const Complex& bin : channel)
+        {
             if (! within (bin.real(), -maxBinMagnitude, maxBinMagnitude)
                 || ! within (bin.imag(), -maxBinMagnitude, maxBinMagnitude))
                 return false;
+
+            energy += static_cast<double> (bin.real()) * bin.real() + static_cast<double> (bin.imag()) * bin.imag();
+        }
+
+        if (energy > maxChannelEnergy)
+            return false;
+    }
 
     for (int k = 0; k < numBins; ++k)
         if (! within (phaseSteps[k], 0.0f, maxPhaseStep) || ! within (phases[k], -maxPhase, maxPhase)

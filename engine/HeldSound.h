@@ -22,13 +22,22 @@ struct HeldSound
     /** pi as a float, the bound of a wrapped phase. */
     static constexpr float maxPhase = 3.1415927f;
 
+    /** The largest energy (sum of squared magnitudes) one channel's captured bins can hold. By
+        Parseval the half spectrum holds at most frameSize times the windowed frame's energy;
+        with samples within +-2^20 and the Hann window's squares summing to 3/8 frameSize, that
+        is 3/8 frameSize^2 2^40, here with 1 % room for the transform's rounding. Bins that each
+        stay within maxBinMagnitude can together hold thousands of times more, and play that
+        much louder than any capture. */
+    static constexpr double maxChannelEnergy = 3.0 / 8.0 * frameSize * frameSize * 0x1p40 * 1.01;
+
     StereoSpectrum captured {};
     float phaseSteps[numBins] {};
     float powers[numBins] {};
     float phases[numBins] {};
 
-    /** True when every value is finite and inside the range a capture can give it, so holding
-        this sound keeps every later output finite. */
+    /** True when every value is finite and inside the range a capture can give it, and each
+        channel's bins hold no more energy than a capture can, so holding this sound keeps every
+        later output finite and no louder than a captured sound. */
     bool isPlayable() const noexcept;
 };
 } // namespace zadazor

@@ -17,6 +17,28 @@ void forEachArray (Sound& sound, Visit&& visit)
     visit (sound.powers, zadazor::numBins);
     visit (sound.phases, zadazor::numBins);
 }
+
+/** Fills `into` from the element's data when it is whole and playable. */
+bool readWhole (const juce::XmlElement& element, zadazor::HeldSound& into)
+{
+    const auto data = element.getStringAttribute ("data");
+
+    if (data.length() != dataLength)
+        return false;
+
+    juce::MemoryOutputStream bytes (numBytes);
+
+    if (! juce::Base64::convertFromBase64 (bytes, data) || bytes.getDataSize() != static_cast<size_t> (numBytes))
+        return false;
+
+    juce::MemoryInputStream input (bytes.getData(), bytes.getDataSize(), false);
+    forEachArray (into, [&input] (float* values, int count) {
+        for (int i = 0; i < count; ++i)
+            values[i] = input.readFloat();
+    });
+
+    return into.isPlayable();
+}
 } // namespace
 
 std::unique_ptr<juce::XmlElement> create (const zadazor::HeldSound& sound)
@@ -35,27 +57,11 @@ std::unique_ptr<juce::XmlElement> create (const zadazor::HeldSound& sound)
 
 bool read (const juce::XmlElement& state, zadazor::HeldSound& into)
 {
-    const auto* element = state.getChildByName (tagName);
+    // A damaged element, or one of a later version, may stand before a whole one.
+    for (const auto* element : state.getChildWithTagNameIterator (tagName))
+        if (element->getStringAttribute ("version") == juce::String (version) && readWhole (*element, into))
+            return true;
 
-    if (element == nullptr || element->getStringAttribute ("version") != juce::String (version))
-        return false;
-
-    const auto data = element->getStringAttribute ("data");
-
-    if (data.length() != dataLength)
-        return false;
-
-    juce::MemoryOutputStream bytes (numBytes);
-
-    if (! juce::Base64::convertFromBase64 (bytes, data) || bytes.getDataSize() != static_cast<size_t> (numBytes))
-        return false;
-
-    juce::MemoryInputStream input (bytes.getData(), bytes.getDataSize(), false);
-    forEachArray (into, [&input] (float* values, int count) {
-        for (int i = 0; i < count; ++i)
-            values[i] = input.readFloat();
-    });
-
-    return into.isPlayable();
+    return false;
 }
 } // namespace HeldSoundElement

@@ -13,9 +13,9 @@
     and imaginary part of each bin), then the phase steps, the capture powers and the phases,
     numBins each.
 
-    A reader takes the element only when it is whole: the version it knows, data of exactly
-    the expected length, every value playable. Anything else, like an element of a later
-    version, is ignored, and the parameters restore as they would without it.
+    A reader takes the first element that is whole: the version it knows, data of exactly the
+    expected length, every value playable. Anything else, like an element of a later version,
+    is passed over; without a whole one the parameters restore as they would without it.
 */
 namespace HeldSoundElement
 {

@@ -20,6 +20,14 @@ void HeldSoundHandoff::post (const zadazor::HeldSound& newSound) noexcept
 {
     claim();
     sound = newSound;
+    holdsSound = true;
+    slot.store (ready, std::memory_order_release);
+}
+
+void HeldSoundHandoff::postCaptureAnew() noexcept
+{
+    claim();
+    holdsSound = false;
     slot.store (ready, std::memory_order_release);
 }
 
@@ -29,13 +37,13 @@ void HeldSoundHandoff::cancel() noexcept
     slot.store (empty, std::memory_order_release);
 }
 
-bool HeldSoundHandoff::copyPending (zadazor::HeldSound& into) noexcept
+HeldSoundHandoff::Pending HeldSoundHandoff::copyPending (zadazor::HeldSound& into) noexcept
 {
     const bool pending = claim();
 
-    if (pending)
+    if (pending && holdsSound)
         into = sound;
 
     slot.store (pending ? ready : empty, std::memory_order_release);
-    return pending;
+    return ! pending ? Pending::nothing : holdsSound ? Pending::sound : Pending::captureAnew;
 }

@@ -69,10 +69,14 @@ void ZadazorKeep::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& m
         return;
 
     // Taken before the parameters are read: a restore sets the switch before it hands over the
-    // sound, so a switch seen off here was turned off after that restore.
-    restoredHeld.take ([this] (const zadazor::HeldSound& sound) {
-        if (freezeValue.load() >= 0.5f)
-            engine.restoreHeld (sound);
+    // sound, so a switch seen off here was turned off after that restore. A restore with the
+    // switch on and no sound starts the instance afresh, as a new one restored from the same
+    // state starts: what this one held or streamed before does not outlive it.
+    restoredHeld.take ([this] (const zadazor::HeldSound* sound) {
+        if (sound == nullptr)
+            startAfresh();
+        else if (freezeValue.load() >= 0.5f)
+            engine.restoreHeld (*sound);
     });
 
     const auto blockParameters = currentParameters();
@@ -105,12 +109,18 @@ void ZadazorKeep::reset()
                   resetParameters.freeze >= 0.5f ? zadazor::HeldOnReset::keep : zadazor::HeldOnReset::drop);
 }
 
+void ZadazorKeep::startAfresh()
+{
+    bypass.reset (sampleRate);
+    engine.reset (sampleRate, currentParameters(), zadazor::HeldOnReset::drop);
+}
+
 bool ZadazorKeep::hasEditor() const { return true; }
 
 int ZadazorKeep::getNumPrograms() { return 1; }
 int ZadazorKeep::getCurrentProgram() { return 0; }
 void ZadazorKeep::setCurrentProgram (int) {}
-const juce::String ZadazorKeep::getProgramName (int) { return {}; }
+const juce::String ZadazorKeep::getProgramName (int) { return programName; }
 void ZadazorKeep::changeProgramName (int, const juce::String&) {}
 
 void ZadazorKeep::getStateInformation (juce::MemoryBlock& destData)
@@ -121,14 +131,18 @@ void ZadazorKeep::getStateInformation (juce::MemoryBlock& destData)
     if (xml == nullptr)
         return;
 
-    // A sound restored but not yet taken by the audio thread is the one about to be held.
+    // A sound restored but not yet taken by the audio thread is the one about to be held, and
+    // after a restore without one, nothing is held until the next capture.
     const auto savedFreeze = state.getChildWithProperty ("id", ParameterIds::freeze).getProperty ("value");
 
     if (static_cast<float> (savedFreeze) >= 0.5f)
     {
         auto sound = std::make_unique<zadazor::HeldSound>();
 
-        if (restoredHeld.copyPending (*sound) || engine.readHeld (*sound))
+        using Pending = HeldSoundHandoff::Pending;
+        const auto pending = restoredHeld.copyPending (*sound);
+
+        if (pending == Pending::sound || (pending == Pending::nothing && engine.readHeld (*sound)))
             xml->addChildElement (HeldSoundElement::create (*sound).release());
     }
 
@@ -137,11 +151,16 @@ void ZadazorKeep::getStateInformation (juce::MemoryBlock& destData)
 
 void ZadazorKeep::setStateInformation (const void* data, int sizeInBytes)
 {
+    setStateInformationChecked (data, sizeInBytes);
+}
+
+bool ZadazorKeep::setStateInformationChecked (const void* data, int sizeInBytes)
+{
     // Nothing here reads parameters.state: a restore on another thread may replace it meanwhile.
     const auto xml = SavedState::parse (data, sizeInBytes, stateRoot);
 
     if (xml == nullptr)
-        return;
+        return false;
 
     // The state is rebuilt from our own parameters, in the saved order, so that it saves again
     // to the same bytes. A value that is not a finite number inside its parameter's range, like a
@@ -182,10 +201,14 @@ void ZadazorKeep::setStateInformation (const void* data, int sizeInBytes)
     // Handed over after the switch is set, for the audio thread to find both together.
     auto sound = std::make_unique<zadazor::HeldSound>();
 
-    if (freezeParam->load() >= 0.5f && HeldSoundElement::read (*xml, *sound))
+    if (freezeParam->load() < 0.5f)
+        restoredHeld.cancel();
+    else if (HeldSoundElement::read (*xml, *sound))
         restoredHeld.post (*sound);
     else
-        restoredHeld.cancel();
+        restoredHeld.postCaptureAnew();
+
+    return true;
 }
 
 bool ZadazorKeep::isBusesLayoutSupported (const BusesLayout& layouts) const

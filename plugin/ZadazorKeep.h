@@ -9,9 +9,22 @@
 
 #include <atomic>
 
+// JUCE as this project patches it lets a processor refuse a saved state, so that the host hears
+// of it; with a JUCE that lacks the patch the refusal stays inside the plug-in.
+#if __has_include(<juce_audio_processors/processors/juce_CheckedStateRestore.h>)
+    #include <juce_audio_processors/processors/juce_CheckedStateRestore.h>
+using CheckedStateRestoreBase = juce::CheckedStateRestore;
+#else
+struct CheckedStateRestoreBase
+{
+    virtual ~CheckedStateRestoreBase() = default;
+    virtual bool setStateInformationChecked (const void* data, int sizeInBytes) = 0;
+};
+#endif
+
 /** The audio processor a host drives: it wires the host's buses, parameters, state and
     lifecycle calls to the freeze engine and does no signal processing of its own. */
-class ZadazorKeep : public juce::AudioProcessor
+class ZadazorKeep : public juce::AudioProcessor, public CheckedStateRestoreBase
 {
 public:
     ZadazorKeep();
@@ -46,11 +59,18 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    /** False when the bytes are no state of this plug-in; nothing has changed then. */
+    bool setStateInformationChecked (const void* data, int sizeInBytes) override;
+
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
     static constexpr const char* pluginName = "Zadazor Keep 7a1e93b2";
+
+    /** The one program's name: hosts and validators list programs by name, and an empty one
+        shows as a blank entry (Steinberg's validator fails it). */
+    static constexpr const char* programName = "Default";
     static constexpr int latencySamples = zadazor::frameSize;
     static_assert (DelayedBypass::delaySamples == latencySamples);
 
@@ -67,6 +87,9 @@ public:
 private:
     void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages, bool bypassed);
     zadazor::EngineParameters currentParameters();
+
+    // On the audio thread: drops what is held and streamed, as a new instance starts.
+    void startAfresh();
 
     // What the engine receives: each raw value above, or its last usable value.
     HostParameterValue freezeValue;

@@ -119,6 +119,7 @@ TEST (HostedPlugin, ReportsItsLatencyFromCreationAndAnInfiniteTail)
 {
     auto plugin = HostedPlugin::create();
     ASSERT_NE (plugin, nullptr);
+    EXPECT_EQ (plugin->getLatencySamples(), 2048);
 
     RawInterface<Vst::IAudioProcessor> processor (*plugin, Vst::IAudioProcessor_iid);
     ASSERT_TRUE (processor);
@@ -149,7 +150,7 @@ TEST (HostedPlugin, OffersOneProgramListWithOneProgram)
 
     Vst::String128 name {};
     EXPECT_EQ (units->getProgramName (list.id, 0, name), kResultOk);
-    EXPECT_TRUE (toString (name).isEmpty());
+    EXPECT_EQ (toString (name), "Default");
 }
 
 TEST (HostedPlugin, StateSavedByOneInstanceRestoresIntoAnother)

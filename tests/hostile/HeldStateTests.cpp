@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -247,11 +248,12 @@ TEST (HeldState, ADamagedHeldSoundIsIgnoredAndTheParametersRestore)
     const auto floats = decodeFloats (data);
     ASSERT_EQ (floats.size(), 7 * numBins);
 
-    const auto withFloat = [&] (std::size_t index, float value) {
+    const auto withFloats = [&] (std::size_t from, std::size_t to, float value) {
         auto changed = floats;
-        changed[index] = value;
+        std::fill (changed.begin() + static_cast<std::ptrdiff_t> (from), changed.begin() + static_cast<std::ptrdiff_t> (to), value);
         return withAttributeValue (text, "data", encodeFloats (changed));
     };
+    const auto withFloat = [&] (std::size_t index, float value) { return withFloats (index, index + 1, value); };
     ASSERT_EQ (withFloat (0, floats[0]), text) << "the test's own base64 writes what the plug-in wrote";
 
     const auto nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
@@ -272,6 +274,8 @@ TEST (HeldState, ADamagedHeldSoundIsIgnoredAndTheParametersRestore)
         { "a negative phase step", withFloat (stepsAt, -0.5f) },
         { "a negative power", withFloat (powersAt + 9, -1.0f) },
         { "an unwrapped phase", withFloat (phasesAt + 500, 3.5f) },
+        { "every bin at the largest magnitude, in phase", withFloats (0, stepsAt, 0x1p31f) },
+        { "one channel's bins louder than any capture", withFloats (2 * numBins, 2 * numBins + 2400, 0x1p30f) },
     };
 
     for (const auto& state : damaged)
@@ -289,6 +293,65 @@ TEST (HeldState, ADamagedHeldSoundIsIgnoredAndTheParametersRestore)
     LoadedPlugin whole;
     whole.setState (xmlBlock (text));
     EXPECT_TRUE (holdsASound (whole.plugin.state())) << "the undamaged text holds";
+}
+
+// A damaged held sound, or one of a later version, placed before a whole one hides nothing: the
+// whole one is held.
+TEST (HeldState, TheFirstWholeHeldSoundIsTaken)
+{
+    const auto text = xmlTextOf (Holding().plugin.state());
+    const auto heldAt = text.find ("<HELD ");
+    const auto data = attributeValue (text, "data");
+    const struct
+    {
+        const char* what;
+        std::string before;
+    } firsts[] = {
+        { "a truncated one", "<HELD version=\"1\" data=\"" + data.substr (0, 400) + "\"/>" },
+        { "one of a later version", "<HELD version=\"2\" data=\"" + data.substr (0, 400) + "\" format=\"f16\"/>" },
+        { "one without data", "<HELD version=\"1\"/>" },
+    };
+
+    for (const auto& first : firsts)
+    {
+        SCOPED_TRACE (first.what);
+        auto twoHeld = text;
+        twoHeld.insert (heldAt, first.before);
+        LoadedPlugin restored;
+        EXPECT_EQ (restored.setState (xmlBlock (twoHeld)), Steinberg::kResultTrue);
+        const auto saved = xmlTextOf (restored.plugin.state());
+        ASSERT_TRUE (saved.find ("<HELD ") != std::string::npos);
+        EXPECT_EQ (attributeValue (saved, "data"), data);
+    }
+}
+
+// A state with the switch on and no whole held sound, restored into an instance that holds one:
+// the old sound goes, and the instance plays on exactly as a new one restored from the same
+// state, capturing the next full frame.
+TEST (HeldState, ARestoreWithoutAHeldSoundPlaysAsInANewInstance)
+{
+    auto text = xmlTextOf (Holding().plugin.state());
+    const auto heldAt = text.find ("<HELD ");
+    text.erase (heldAt, text.find ("/>", heldAt) + 2 - heldAt);
+    const auto state = xmlBlock (text);
+    const auto input = chord (playedAfterSaving);
+
+    Holding holding;
+    EXPECT_EQ (holding.setState (state), Steinberg::kResultTrue);
+    EXPECT_FALSE (holdsASound (holding.plugin.state())) << "nothing held until the next capture";
+
+    LoadedPlugin fresh;
+    fresh.setState (state);
+    fresh.plugin.startProcessing (sampleRate, blockSize);
+
+    const auto expected = fresh.render (input, blockSize);
+    const auto output = holding.render (input, blockSize);
+
+    for (std::size_t ch = 0; ch < 2; ++ch)
+        for (std::size_t t = 0; t < output[ch].size(); ++t)
+            ASSERT_EQ (output[ch][t], expected[ch][t]) << "channel " << ch << ", sample " << t;
+
+    EXPECT_TRUE (holdsASound (holding.plugin.state())) << "the next frame was captured";
 }
 
 // What a held state costs a project: the parameters' few hundred bytes, and 38 KiB of sound.

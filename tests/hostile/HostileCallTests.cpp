@@ -1,16 +1,16 @@
 // Calls that host bugs and careless hosts make through the raw VST3 interfaces, one case for
 // each: every call answers with a result a careful host expects, none crashes it, throws into
 // it or reports success while doing nothing.
+#include "CallSequences.h"
 #include "LoadedPlugin.h"
 
+#include "pluginterfaces/vst/ivstunits.h"
 #include "public.sdk/source/common/memorystream.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <random>
@@ -426,6 +426,40 @@ void blockSizesThatAreNoCount (LoadedPlugin& loaded)
     loaded.plugin.stopProcessing();
 }
 
+// A set-up at a rate no audio runs at is refused, and the plug-in goes on with the next proper one.
+void sampleRatesNoAudioRunsAt (LoadedPlugin& loaded)
+{
+    for (const auto rate : { 0.0, -1.0, std::numeric_limits<double>::quiet_NaN(), 1.0e12 })
+    {
+        SCOPED_TRACE (rate);
+        Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, rate };
+        EXPECT_EQ (loaded.plugin.processor->setupProcessing (setup), kInvalidArgument);
+    }
+
+    loaded.plugin.startProcessing (sampleRate, blockSize);
+    const auto output = loaded.render (music (8 * blockSize), blockSize, { { 0, "Mix", 1.0 }, { 3000, "Freeze", 1.0 } });
+    loaded.plugin.stopProcessing();
+    EXPECT_TRUE (std::all_of (output[0].begin(), output[0].end(), [] (float s) { return std::isfinite (s); }));
+}
+
+// Values at the ends of their types, which arithmetic on them could overflow: refused, and
+// nothing undefined on the way (UBSan reports it).
+void indicesAndSpeakersAtTheEndsOfTheirTypes (LoadedPlugin& loaded)
+{
+    for (const auto speaker : { Vst::SpeakerArrangement { 1 } << 63, ~Vst::SpeakerArrangement { 0 } })
+    {
+        SCOPED_TRACE (speaker);
+        Vst::SpeakerArrangement inputs[] = { speaker }, outputs[] = { Vst::SpeakerArr::kStereo };
+        EXPECT_EQ (loaded.plugin.processor->setBusArrangements (inputs, 1, outputs, 1), kResultFalse);
+    }
+
+    FUnknownPtr<Vst::IUnitInfo> units (loaded.plugin.controller);
+    ASSERT_TRUE (units);
+    Vst::UnitInfo info {};
+    EXPECT_EQ (units->getUnitInfo (std::numeric_limits<int32>::min(), info), kResultFalse);
+    EXPECT_EQ (units->getUnitInfo (-1, info), kResultFalse);
+}
+
 FUnknownPtr<Vst::IConnectionPoint> connectionPoint (FUnknown* object)
 {
     return FUnknownPtr<Vst::IConnectionPoint> (object);
@@ -438,7 +472,7 @@ void disconnect (Vst::IConnectionPoint& component, Vst::IConnectionPoint& contro
 }
 
 // A second controller, connected in place of the first, then disconnected and released without
-// terminate: automation afterwards reaches the component alone.
+// terminate: automation afterwards, of the host's bypass too, reaches the component alone.
 void controllerReleasedWithoutTerminate (LoadedPlugin& loaded)
 {
     auto componentPoint = connectionPoint (loaded.plugin.component);
@@ -463,7 +497,7 @@ void controllerReleasedWithoutTerminate (LoadedPlugin& loaded)
     second = nullptr;
 
     loaded.plugin.startProcessing (sampleRate, blockSize);
-    const auto output = loaded.render (music (4 * blockSize), blockSize, { { 100, "Mix", 0.9 }, { 700, "Shift", 0.2 } });
+    const auto output = loaded.render (music (4 * blockSize), blockSize, { { 100, "Mix", 0.9 }, { 700, "Shift", 0.2 }, { 900, "Bypass", 1.0 } });
     loaded.plugin.stopProcessing();
     EXPECT_EQ (output[0].size(), 4u * blockSize);
 }
@@ -641,7 +675,9 @@ INSTANTIATE_TEST_SUITE_P (
                      HostileCall { "Row14SamplesThatAreNotFiniteWhileBypassed", samplesThatAreNotFiniteWhileBypassed },
                      HostileCall { "Row15StatesRestoredOnTwoThreadsAtOnce", statesRestoredOnTwoThreadsAtOnce },
                      HostileCall { "Row16MoreParameterQueuesClaimedThanThereAre", moreParameterQueuesClaimedThanThereAre },
-                     HostileCall { "Row17EditorOnAServerWithoutWindowManagerAtoms", editorOnAServerWithoutWindowManagerAtoms }),
+                     HostileCall { "Row17EditorOnAServerWithoutWindowManagerAtoms", editorOnAServerWithoutWindowManagerAtoms },
+                     HostileCall { "Row18SampleRatesNoAudioRunsAt", sampleRatesNoAudioRunsAt },
+                     HostileCall { "Row19IndicesAndSpeakersAtTheEndsOfTheirTypes", indicesAndSpeakersAtTheEndsOfTheirTypes }),
     [] (const auto& testInfo) { return std::string (testInfo.param.what); });
 
 // Random sequences of calls over the whole surface, in and out of the contract: lifecycle in any
@@ -801,36 +837,22 @@ private:
     const std::vector<char> configuredStates[2] { configuredState(), LoadedPlugin().plugin.state() };
 };
 
-double secondsFromEnvironment (const char* name, double fallback)
-{
-    const auto* text = std::getenv (name);
-    return text != nullptr ? std::atof (text) : fallback;
-}
-
 TEST (HostileHost, RandomCallSequencesAnswerWithoutHarm)
 {
-    constexpr double defaultSeconds = 10.0;
     constexpr int callsPerSequence = 300;
-    const auto seconds = secondsFromEnvironment ("ZADAZOR_CALL_SEQUENCE_SECONDS", defaultSeconds);
-    const auto seed = static_cast<std::uint64_t> (secondsFromEnvironment ("ZADAZOR_CALL_SEQUENCE_SEED", 17.0));
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double> (seconds);
-    long long sequences = 0, calls = 0;
 
-    while (std::chrono::steady_clock::now() < end && ! HasFailure())
-    {
-        SCOPED_TRACE ("sequence " + std::to_string (sequences) + " of seed " + std::to_string (seed));
+    runCallSequences ({ "ZADAZOR_CALL_SEQUENCE_SECONDS", "ZADAZOR_CALL_SEQUENCE_SEED", 17 }, [] (std::uint64_t seed) {
         LoadedPlugin loaded;
-        CallSequence sequence (loaded, seed + static_cast<std::uint64_t> (sequences));
+        CallSequence sequence (loaded, seed);
+        long long calls = 0;
 
-        for (int i = 0; i < callsPerSequence && ! HasFailure(); ++i, ++calls)
+        for (; calls < callsPerSequence && ! testing::Test::HasFailure(); ++calls)
             sequence.step();
 
         loaded.plugin.processor->setProcessing (false);
         loaded.plugin.component->setActive (false);
-        ++sequences;
-    }
-
-    std::printf ("%lld sequences, %lld calls in %.0f s\n", sequences, calls, seconds);
+        return calls;
+    });
 }
 
 } // namespace

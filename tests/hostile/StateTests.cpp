@@ -136,13 +136,13 @@ class HostileStates : public testing::TestWithParam<HostileState>
 {
 };
 
-// Anything that is not a well-formed state of the plug-in is refused whole: every parameter,
-// and the bypass, stay as they were.
+// Anything that is not a well-formed state of the plug-in is refused whole, and the host told
+// so: every parameter, and the bypass, stay as they were.
 TEST_P (HostileStates, AreRefusedWithEverythingUnchanged)
 {
     Configured loaded;
     const auto before = loaded.plugin.state();
-    loaded.setState (GetParam().bytes());
+    EXPECT_EQ (loaded.setState (GetParam().bytes()), Steinberg::kResultFalse);
     EXPECT_EQ (loaded.plugin.state(), before);
 }
 
@@ -176,6 +176,19 @@ INSTANTIATE_TEST_SUITE_P (
                            const auto valid = xmlBlock (paramsText ("0", "-3", "0.1", "0.2"));
                            return Bytes (valid.begin(), valid.end() - 1);
                        } },
+        HostileState { "NotOurMagic",
+                       [] {
+                           auto bytes = xmlBlock (paramsText ("0", "-3", "0.1", "0.2"));
+                           bytes[0] = 'W';
+                           return withPrivateData (bytes, privateDataClaiming (1));
+                       } },
+        HostileState { "ATextLengthOneTooLong",
+                       [] {
+                           auto bytes = xmlBlock (paramsText ("0", "-3", "0.1", "0.2"));
+                           ++bytes[4];
+                           return withPrivateData (bytes, privateDataClaiming (1));
+                       } },
+        HostileState { "NotXml", [] { return withPrivateData (xmlBlock ("CreatedState gain=0.1"), privateDataClaiming (1)); } },
         HostileState { "BeyondTheSizeBound",
                        [] { return xmlBlock (paramsText ("0", "-3", "0.1", "0.2") + std::string (41000, ' ')); } }),
     [] (const auto& testInfo) { return std::string (testInfo.param.what); });

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -54,6 +55,38 @@ TEST (Lv2AudioThread, RunAllocatesNothingOnTheAudioThreadAtAnyBlockSize)
         const AudioThreadAllocations::Scope scope;
         lv2.saveState();
         EXPECT_GT (scope.calls(), 0u);
+    }
+}
+// A host that runs more samples than it prepared the instance for, past the bound it stated or
+// beyond the length prepared when it states none: run() still allocates nothing.
+TEST (Lv2AudioThread, RunsLongerThanPreparedAllocateNothing)
+{
+    const struct
+    {
+        int bound, runLength;
+    } runs[] = { { Lv2Instance::noStatedBound, 4097 }, { Lv2Instance::noStatedBound, 8192 }, { Lv2Instance::noStatedBound, 16384 },
+                 { 256, 257 }, { 256, 1024 } };
+
+    for (const auto& [bound, runLength] : runs)
+    {
+        SCOPED_TRACE ("bound " + std::to_string (bound) + ", runs of " + std::to_string (runLength));
+        Lv2Instance lv2 (48000.0, bound);
+        std::vector<float> left (static_cast<std::size_t> (runLength), 0.25f), right (left), outLeft (left.size()), outRight (left.size());
+        std::size_t heapCalls = 0;
+        lv2.activate();
+
+        std::thread audioThread ([&] {
+            for (int run = 0; run < 4; ++run)
+            {
+                lv2.set ("freeze", run % 2 == 0 ? 1.0f : 0.0f);
+                const AudioThreadAllocations::Scope scope;
+                lv2.run (left.data(), right.data(), outLeft.data(), outRight.data(), runLength);
+                heapCalls += scope.calls();
+            }
+        });
+        audioThread.join();
+
+        EXPECT_EQ (heapCalls, 0u);
     }
 }
 } // namespace

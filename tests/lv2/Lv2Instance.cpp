@@ -1,9 +1,12 @@
 #include "Lv2Instance.h"
 
+#include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/patch/patch.h>
+#include <lv2/presets/presets.h>
 #include <lv2/state/state.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -107,6 +110,9 @@ Lv2Parameter Lv2Instance::describedParameter (const std::string& parameterId)
 
     Lv2Parameter result;
     LilvNode* label = value (LILV_NS_RDFS "label");
+    LilvNode* range = value (LILV_NS_RDFS "range");
+    result.range = lilv_node_as_uri (range);
+    lilv_node_free (range);
     LilvNode* minimum = value (LV2_CORE__minimum);
     LilvNode* maximum = value (LV2_CORE__maximum);
     LilvNode* defaultValue = value (LV2_CORE__default);
@@ -117,23 +123,56 @@ Lv2Parameter Lv2Instance::describedParameter (const std::string& parameterId)
 
     LilvNode* scalePoint = uri (LV2_CORE__scalePoint);
     LilvNode* rdfsLabel = uri (LILV_NS_RDFS "label");
+    LilvNode* rdfValue = uri (LILV_NS_RDF "value");
     LilvNodes* points = lilv_world_find_nodes (lilv, parameter, scalePoint, nullptr);
+    std::vector<std::pair<float, std::string>> valuesAndLabels;
 
     LILV_FOREACH (nodes, i, points)
     {
         LilvNode* pointLabel = lilv_world_get (lilv, lilv_nodes_get (points, i), rdfsLabel, nullptr);
-        result.scalePoints.emplace_back (lilv_node_as_string (pointLabel));
+        LilvNode* pointValue = lilv_world_get (lilv, lilv_nodes_get (points, i), rdfValue, nullptr);
+        valuesAndLabels.emplace_back (lilv_node_as_float (pointValue), lilv_node_as_string (pointLabel));
         lilv_node_free (pointLabel);
+        lilv_node_free (pointValue);
     }
 
+    // A description holds no order of its scale points; hosts list them by value.
+    std::sort (valuesAndLabels.begin(), valuesAndLabels.end());
+
+    for (const auto& point : valuesAndLabels)
+        result.scalePoints.push_back (point.second);
+
     lilv_nodes_free (points);
-    for (auto* node : { label, minimum, maximum, defaultValue, scalePoint, rdfsLabel, parameter, plugin })
+    for (auto* node : { label, minimum, maximum, defaultValue, scalePoint, rdfsLabel, rdfValue, parameter, plugin })
         lilv_node_free (node);
 
     return result;
 }
 
-Lv2Instance::Lv2Instance (double sampleRate, int maxBlockLength)
+std::vector<std::string> Lv2Instance::describedPresetLabels()
+{
+    auto* lilv = world().world;
+    LilvNode* presetClass = lilv_new_uri (lilv, LV2_PRESETS__Preset);
+    LilvNode* label = lilv_new_uri (lilv, LILV_NS_RDFS "label");
+    LilvNodes* presets = lilv_plugin_get_related (world().plugin, presetClass);
+    std::vector<std::string> labels;
+
+    LILV_FOREACH (nodes, i, presets)
+    {
+        const LilvNode* preset = lilv_nodes_get (presets, i);
+        lilv_world_load_resource (lilv, preset);
+        LilvNode* text = lilv_world_get (lilv, preset, label, nullptr);
+        labels.emplace_back (text != nullptr ? lilv_node_as_string (text) : "");
+        lilv_node_free (text);
+    }
+
+    lilv_nodes_free (presets);
+    lilv_node_free (label);
+    lilv_node_free (presetClass);
+    return labels;
+}
+
+Lv2Instance::Lv2Instance (double sampleRate, int maxBlockLength, ControlPorts controlPorts)
     : plugin (world().plugin), maxBlock (maxBlockLength), chunkType (urid (LV2_ATOM__Chunk))
 {
     options[0] = { LV2_OPTIONS_INSTANCE, 0, urid (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), urid (LV2_ATOM__Int), &maxBlock };
@@ -144,17 +183,24 @@ Lv2Instance::Lv2Instance (double sampleRate, int maxBlockLength)
     boundedFeature = { LV2_BUF_SIZE__boundedBlockLength, nullptr };
     features = { &mapFeature, &unmapFeature, &optionsFeature, &boundedFeature, nullptr };
 
+    if (maxBlockLength == noStatedBound)
+        features = { &mapFeature, &unmapFeature, nullptr };
+
     instance = lilv_plugin_instantiate (plugin, sampleRate, features.data());
 
     if (instance == nullptr)
         throw std::runtime_error ("the LV2 plug-in did not instantiate");
 
     lv2_atom_forge_init (&forge, &uridMap);
-    lilv_instance_connect_port (instance, portIndex ("in"), controlIn.data());
-    lilv_instance_connect_port (instance, portIndex ("out"), controlOut.data());
-    lilv_instance_connect_port (instance, portIndex ("enabled"), &enabled);
-    lilv_instance_connect_port (instance, portIndex ("freeWheeling"), &freeWheeling);
-    lilv_instance_connect_port (instance, portIndex ("latency"), &latency);
+
+    if (controlPorts == ControlPorts::connected)
+    {
+        lilv_instance_connect_port (instance, portIndex ("in"), controlIn.data());
+        lilv_instance_connect_port (instance, portIndex ("out"), controlOut.data());
+        lilv_instance_connect_port (instance, portIndex ("enabled"), &enabled);
+        lilv_instance_connect_port (instance, portIndex ("freeWheeling"), &freeWheeling);
+        lilv_instance_connect_port (instance, portIndex ("latency"), &latency);
+    }
     const char* audioSymbols[] { "audio_in_1", "audio_in_2", "audio_out_1", "audio_out_2" };
 
     for (std::size_t i = 0; i < audioPorts.size(); ++i)
@@ -178,6 +224,14 @@ void Lv2Instance::activate()
         lilv_instance_activate (instance);
 
     active = true;
+}
+
+void Lv2Instance::deactivate()
+{
+    if (active)
+        lilv_instance_deactivate (instance);
+
+    active = false;
 }
 
 std::uint32_t Lv2Instance::portIndex (const char* symbol) const
@@ -204,6 +258,48 @@ void Lv2Instance::set (const std::string& parameterId, float value)
     lv2_atom_forge_pop (&forge, &object);
 }
 
+void Lv2Instance::askForValues()
+{
+    LV2_Atom_Forge_Frame object;
+    lv2_atom_forge_frame_time (&forge, 0);
+    lv2_atom_forge_object (&forge, &object, 0, urid (LV2_PATCH__Get));
+    lv2_atom_forge_pop (&forge, &object);
+}
+
+std::map<std::string, float> Lv2Instance::valuesSent() const
+{
+    std::map<std::string, float> values;
+    const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*> (controlOut.data());
+
+    if (sequence->atom.type != urid (LV2_ATOM__Sequence))
+        return values;
+
+    const auto prefix = std::string (pluginUri) + ":";
+
+    LV2_ATOM_SEQUENCE_FOREACH (sequence, event)
+    {
+        if (event->body.type != urid (LV2_ATOM__Object))
+            continue;
+
+        const auto* object = reinterpret_cast<const LV2_Atom_Object*> (&event->body);
+        const LV2_Atom* property = nullptr;
+        const LV2_Atom* value = nullptr;
+        lv2_atom_object_get (object, urid (LV2_PATCH__property), &property, urid (LV2_PATCH__value), &value, 0);
+
+        if (object->body.otype != urid (LV2_PATCH__Set) || property == nullptr || value == nullptr)
+            continue;
+
+        const std::string uri = uridUnmap.unmap (uridUnmap.handle, reinterpret_cast<const LV2_Atom_URID*> (property)->body);
+
+        if (value->type == urid (LV2_ATOM__Float))
+            values[uri.substr (prefix.size())] = reinterpret_cast<const LV2_Atom_Float*> (value)->body;
+        else if (value->type == urid (LV2_ATOM__Bool))
+            values[uri.substr (prefix.size())] = reinterpret_cast<const LV2_Atom_Bool*> (value)->body != 0 ? 1.0f : 0.0f;
+    }
+
+    return values;
+}
+
 void Lv2Instance::setEnabled (bool shouldBeEnabled)
 {
     enabled = shouldBeEnabled ? 1.0f : 0.0f;
@@ -225,6 +321,11 @@ void Lv2Instance::run (const float* left, const float* right, float* outLeft, fl
 
     lv2_atom_forge_set_buffer (&forge, reinterpret_cast<uint8_t*> (controlIn.data()), controlIn.size());
     lv2_atom_forge_sequence_head (&forge, &sequenceFrame, 0);
+}
+
+void Lv2Instance::runUnconnected (int numSamples)
+{
+    lilv_instance_run (instance, static_cast<uint32_t> (numSamples));
 }
 
 const void* Lv2Instance::portValue (const char* symbol, void* self, uint32_t* size, uint32_t* type)
@@ -272,4 +373,50 @@ void Lv2Instance::restoreState (const std::string& text)
 
     lilv_state_restore (state, instance, setPortValue, this, 0, features.data());
     lilv_state_free (state);
+}
+
+const LV2_State_Interface& Lv2Instance::stateInterface() const
+{
+    const auto* descriptor = lilv_instance_get_descriptor (instance);
+    const auto* state = static_cast<const LV2_State_Interface*> (descriptor->extension_data (LV2_STATE__interface));
+
+    if (state == nullptr)
+        throw std::runtime_error ("the LV2 plug-in has no state interface");
+
+    return *state;
+}
+
+std::string Lv2Instance::saveStateString()
+{
+    std::string text;
+    const auto store = [] (LV2_State_Handle handle, uint32_t, const void* value, size_t size, uint32_t, uint32_t) {
+        static_cast<std::string*> (handle)->assign (static_cast<const char*> (value), size > 0 ? size - 1 : 0);
+        return static_cast<LV2_State_Status> (LV2_STATE_SUCCESS);
+    };
+    stateInterface().save (lilv_instance_get_handle (instance), store, &text, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features.data());
+    return text;
+}
+
+int Lv2Instance::restoreStateString (const std::string& text)
+{
+    struct Property
+    {
+        LV2_URID key, type;
+        const std::string& value;
+    };
+
+    const Property property { urid (std::string (pluginUri) + ":StateString"), urid (LV2_ATOM__String), text };
+    const auto retrieve = [] (LV2_State_Handle handle, uint32_t key, size_t* size, uint32_t* type, uint32_t* flags) -> const void* {
+        const auto& stored = *static_cast<const Property*> (handle);
+
+        if (key != stored.key)
+            return nullptr;
+
+        *size = stored.value.size() + 1;
+        *type = stored.type;
+        *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+        return stored.value.c_str();
+    };
+
+    return stateInterface().restore (lilv_instance_get_handle (instance), retrieve, const_cast<Property*> (&property), 0, features.data());
 }

@@ -7,17 +7,19 @@
 #include <lilv/lilv.h>
 #include <lv2/atom/forge.h>
 #include <lv2/options/options.h>
+#include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 // A parameter as the bundle's description tells LV2 hosts about it.
 struct Lv2Parameter
 {
-    std::string label;
+    std::string label, range;
     float minimum, maximum, defaultValue;
     std::vector<std::string> scalePoints;
 };
@@ -28,7 +30,21 @@ public:
     // Read from the bundle's description, by the ID a saved state uses; writable and readable.
     static Lv2Parameter describedParameter (const std::string& parameterId);
 
-    Lv2Instance (double sampleRate, int maxBlockLength);
+    // A host that states no bound on its block length offers neither the option nor the
+    // boundedBlockLength feature.
+    static constexpr int noStatedBound = 0;
+
+    // A careless host may connect no control port at all.
+    enum class ControlPorts
+    {
+        connected,
+        neverConnected
+    };
+
+    // The labels of the presets the bundle describes, as hosts list them.
+    static std::vector<std::string> describedPresetLabels();
+
+    Lv2Instance (double sampleRate, int maxBlockLength, ControlPorts controlPorts = ControlPorts::connected);
     ~Lv2Instance();
 
     Lv2Instance (const Lv2Instance&) = delete;
@@ -36,10 +52,14 @@ public:
 
     // Hosts restore a project's state into a new instance before they activate it.
     void activate();
+    void deactivate();
 
     // run() itself makes no call of the host that allocates, so an allocation inside it is the
-    // plug-in's.
+    // plug-in's. A null buffer is a port the host leaves unconnected.
     void run (const float* left, const float* right, float* outLeft, float* outRight, int numSamples);
+
+    // run() on audio ports that were never connected, as a careless host calls it.
+    void runUnconnected (int numSamples);
 
     // Sent with the next run(), in the parameter's own units, by the ID a saved state uses.
     void set (const std::string& parameterId, float value);
@@ -47,12 +67,27 @@ public:
     // The host's bypass: the lv2:enabled control port.
     void setEnabled (bool enabled);
 
+    // Sent with the next run(): a patch:Get, a host asking for every parameter's value.
+    void askForValues();
+
+    // The values the plug-in sent the host in the last run(), in the parameters' own units by the
+    // ID a saved state uses.
+    std::map<std::string, float> valuesSent() const;
+
     float reportedLatency() const { return latency; }
 
     std::string saveState();
     void restoreState (const std::string& text);
 
+    // The state string the plug-in stores through the state interface's save().
+    std::string saveStateString();
+
+    // The state interface's restore() called as a host calls it, with the one property this
+    // plug-in saves, its state string, holding the given text; the plug-in's answer.
+    int restoreStateString (const std::string& text);
+
 private:
+    const LV2_State_Interface& stateInterface() const;
     static const void* portValue (const char* symbol, void* self, uint32_t* size, uint32_t* type);
     static void setPortValue (const char* symbol, void* self, const void* value, uint32_t size, uint32_t type);
     std::uint32_t portIndex (const char* symbol) const;
@@ -63,7 +98,7 @@ private:
     int32_t maxBlock;
     std::array<LV2_Options_Option, 2> options;
     LV2_Feature mapFeature, unmapFeature, optionsFeature, boundedFeature;
-    std::array<const LV2_Feature*, 5> features;
+    std::array<const LV2_Feature*, 5> features {};
 
     std::array<std::uint32_t, 4> audioPorts {};
     const LV2_URID chunkType;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 
 namespace
@@ -58,18 +59,20 @@ StereoSignal renderLv2 (Lv2Instance& lv2, const StereoSignal& input, const std::
     return output;
 }
 
-// The VST3 parameters' names, ranges and defaults, in the parameters' own units under their IDs.
+// The VST3 parameters' names, ranges and defaults, in the parameters' own units under their IDs;
+// the switch a Bool, which hosts show and automate as on or off, as the VST3 switch.
 TEST (Lv2, DescribesTheFourParametersAsTheVst3BundleHasThem)
 {
+    const std::string atomBool = "http://lv2plug.in/ns/ext/atom#Bool", atomFloat = "http://lv2plug.in/ns/ext/atom#Float";
     const struct
     {
         const char* id;
         Lv2Parameter expected;
     } parameters[] {
-        { "freeze", { "Freeze", 0.0f, 1.0f, 0.0f, { "Off", "On" } } },
-        { "shift", { "Shift", -12.0f, 12.0f, 0.0f, {} } },
-        { "blur", { "Blur", 0.0f, 1.0f, 0.24f, {} } },
-        { "gain", { "Mix", 0.0f, 1.0f, 0.35f, {} } },
+        { "freeze", { "Freeze", atomBool, 0.0f, 1.0f, 0.0f, { "Off", "On" } } },
+        { "shift", { "Shift", atomFloat, -12.0f, 12.0f, 0.0f, {} } },
+        { "blur", { "Blur", atomFloat, 0.0f, 1.0f, 0.24f, {} } },
+        { "gain", { "Mix", atomFloat, 0.0f, 1.0f, 0.35f, {} } },
     };
 
     for (const auto& [id, expected] : parameters)
@@ -77,11 +80,18 @@ TEST (Lv2, DescribesTheFourParametersAsTheVst3BundleHasThem)
         SCOPED_TRACE (id);
         const auto described = Lv2Instance::describedParameter (id);
         EXPECT_EQ (described.label, expected.label);
+        EXPECT_EQ (described.range, expected.range);
         EXPECT_EQ (described.minimum, expected.minimum);
         EXPECT_EQ (described.maximum, expected.maximum);
         EXPECT_EQ (described.defaultValue, expected.defaultValue);
         EXPECT_EQ (described.scalePoints, expected.scalePoints);
     }
+}
+
+// The one program as LV2 hosts list it: a preset with the VST3 program's name.
+TEST (Lv2, DescribesOnePresetNamedAsTheVst3Program)
+{
+    EXPECT_EQ (Lv2Instance::describedPresetLabels(), std::vector<std::string> { "Default" });
 }
 
 struct Run
@@ -148,6 +158,46 @@ TEST (Lv2, AStateHoldingASoundRestoresExactly)
     }
 
     EXPECT_GT (peak, 0.05f) << "the held chord sounds";
+}
+
+void expectValues (const std::map<std::string, float>& sent, const std::map<std::string, float>& expected)
+{
+    ASSERT_EQ (sent.size(), expected.size());
+
+    for (const auto& [id, value] : expected)
+    {
+        SCOPED_TRACE (id);
+        ASSERT_EQ (sent.count (id), 1u);
+        EXPECT_FLOAT_EQ (sent.at (id), value);
+    }
+}
+
+// A host learns the values of parameters it does not automate from the plug-in: after a project
+// is reopened (its state restored, the instance activated) the first run tells it every
+// restored value, and so does the run after a patch:Get; a new instance tells its defaults.
+TEST (Lv2, TellsTheHostItsValuesAtStartAfterARestoreAndWhenAsked)
+{
+    const auto input = music (blockSize);
+    Lv2Instance saver (sampleRate, blockSize);
+    renderLv2 (saver, input, { { 0, "Mix", 1.0 }, { 0, "Shift", 0.75 }, { 0, "Freeze", 1.0 } });
+    const std::map<std::string, float> restoredValues { { "freeze", 1.0f }, { "shift", 6.0f }, { "blur", 0.24f }, { "gain", 1.0f } };
+
+    Lv2Instance reopened (sampleRate, blockSize);
+    reopened.restoreState (saver.saveState());
+    renderLv2 (reopened, input, {});
+    expectValues (reopened.valuesSent(), restoredValues);
+
+    renderLv2 (reopened, input, {});
+    EXPECT_TRUE (reopened.valuesSent().empty()) << "nothing changed, nothing sent";
+
+    reopened.askForValues();
+    renderLv2 (reopened, input, {});
+    expectValues (reopened.valuesSent(), restoredValues);
+
+    Lv2Instance fresh (sampleRate, blockSize);
+    renderLv2 (fresh, input, {});
+    const std::map<std::string, float> defaults { { "freeze", 0.0f }, { "shift", 0.0f }, { "blur", 0.24f }, { "gain", 0.35f } };
+    expectValues (fresh.valuesSent(), defaults);
 }
 
 // A state without a held sound restores every parameter and the host's bypass: the restored

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # lilv's command-line tools on the built LV2 bundle:
 #     lv2-tools.sh LV2_BUNDLE PLUGIN_URI ZADAZOR_RENDER VST3_BUNDLE
-# lv2info must list the plug-in with its audio, latency and enabled ports; the module must export
-# its entry points and nothing else; lv2apply (which hosts
+# lv2info must list the plug-in as a spectral plug-in with its audio, latency and enabled ports,
+# and no author fields that resolve to the description itself; lv2_validate must find the bundle's
+# description clean; the module must export its entry points and nothing else; lv2apply (which hosts
 # it with no features, one sample per run) must render a file to the same bits as zadazor-render
 # through the VST3 bundle, with the default settings and with the host's bypass on.
 set -euo pipefail
@@ -12,11 +13,27 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export LV2_PATH="$(dirname "$lv2_bundle")"
 
-info="$(lv2info "$uri")"
-for expected in "Name: *Zadazor Keep 7a1e93b2" "Has latency: *yes" "Symbol: *audio_in_1" "Symbol: *audio_in_2" \
+# lilv names the class from the LV2 specifications' own bundles, which hosts load with the plug-ins.
+info="$(LV2_PATH="$LV2_PATH:/usr/lib/lv2" lv2info "$uri")"
+for expected in "Name: *Zadazor Keep 7a1e93b2" "Class: *Spectral Plugin" "Has latency: *yes" "Symbol: *audio_in_1" "Symbol: *audio_in_2" \
     "Symbol: *audio_out_1" "Symbol: *audio_out_2" "Symbol: *latency" "Designation: .*lv2core#enabled"; do
     grep -q "$expected" <<< "$info" || { echo "lv2info does not show '$expected':"; echo "$info"; exit 1; }
 done
+
+if grep -q "dsp.ttl" <<< "$(grep -i "author" <<< "$info")"; then
+    echo "lv2info shows author fields that name the description file:"; echo "$info"; exit 1
+fi
+
+# lv2_validate checks against the LV2 specifications installed with lv2-dev; it needs
+# sord_validate (Debian's sordi).
+if command -v lv2_validate > /dev/null && command -v sord_validate > /dev/null; then
+    validation="$(lv2_validate "$lv2_bundle"/*.ttl 2>&1)"
+    if ! grep -q "^Found 0 errors" <<< "$validation"; then
+        echo "lv2_validate finds errors in the bundle's description:"; grep -A4 "^error" <<< "$validation"; exit 1
+    fi
+else
+    echo "lv2_validate or sord_validate not installed (lv2-dev, sordi): the description is not validated"
+fi
 
 module="$lv2_bundle/lib$(basename "$lv2_bundle" .lv2).so"
 exports="$(nm -D --defined-only "$module" | awk '{ print $3 }' | sort | tr '\n' ' ')"

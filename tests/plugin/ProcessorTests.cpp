@@ -68,7 +68,7 @@ TEST (Processor, AcceptsOnlyStereoInAndStereoOut)
     EXPECT_FALSE (processor->checkBusesLayoutSupported (noInputBus));
 }
 
-TEST (Processor, HasOneNamelessProgramWhateverTheProgramCalls)
+TEST (Processor, HasOneProgramNamedDefaultWhateverTheProgramCalls)
 {
     auto processor = makeProcessor();
     processor->setCurrentProgram (3);
@@ -77,7 +77,7 @@ TEST (Processor, HasOneNamelessProgramWhateverTheProgramCalls)
     processor->changeProgramName (7, "Other");
     EXPECT_EQ (processor->getNumPrograms(), 1);
     EXPECT_EQ (processor->getCurrentProgram(), 0);
-    EXPECT_TRUE (processor->getProgramName (0).isEmpty());
+    EXPECT_EQ (processor->getProgramName (0), "Default");
 }
 
 // The processor's engine may only be seen through what it plays: a block through the
