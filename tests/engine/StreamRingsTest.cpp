@@ -26,7 +26,7 @@ int push (StreamRings& rings, int first, int count, float mix = dry)
     int hops = 0;
     for (int n = first; n < first + count;)
     {
-        const int run = std::min (first + count - n, rings.samplesUntilHop());
+        const int run = std::min (first + count - n, rings.nextRunLength());
         std::vector<float> left, right, mixes (static_cast<std::size_t> (run), mix);
         for (int i = n; i < n + run; ++i)
         {
