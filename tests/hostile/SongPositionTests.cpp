@@ -175,6 +175,30 @@ TEST (SongPosition, TheSameSongAfterAnyHistoryInAnyBlocks)
     }
 }
 
+// A freeze switched on as the song starts captures at the first hop a whole frame into the song,
+// measuring each bin's phase step against the hop before, whose frame reaches back before the
+// start: that analysis hears silence there, whatever played, so the held sound is the same.
+TEST (SongPosition, AFreezeAtTheSongsStartHoldsTheSameSoundAfterAnyHistory)
+{
+    const std::vector<Automation> freezeAtStart { { 0, "Mix", 1.0 }, { 0, "Blur", 0.0 }, { 0, "Shift", 0.5 },
+                                                  { 5, "Freeze", 1.0 } };
+    constexpr long long length = 12000;
+
+    LoadedPlugin plain;
+    plain.plugin.startProcessing (sampleRate, largestBlock);
+    const auto reference = plain.render (slice (songInput(), 0, length), { 512 }, freezeAtStart, Transport::playingFrom (0));
+
+    for (const long long history : { 96LL, 1000LL, 5000LL })
+    {
+        SCOPED_TRACE (history);
+        LoadedPlugin loaded;
+        loaded.plugin.startProcessing (sampleRate, largestBlock);
+        loaded.render (otherAudio (history), { 512 }, { { 0, "Mix", 0.3 } });
+        const auto output = loaded.render (slice (songInput(), 0, length), { 512 }, freezeAtStart, Transport::playingFrom (0));
+        expectSameOutputFrom (output, reference, historyReach);
+    }
+}
+
 // A region played over and over: every pass plays the same, once the region has played for as
 // long as a history reaches, whether the pass began with playback starting or with the loop.
 TEST (SongPosition, EveryPassOfALoopPlaysTheSame)
