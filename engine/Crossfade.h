@@ -20,6 +20,9 @@ public:
     /** Goes straight to the held spectrum alone, as when a saved hold resumes. */
     void holdFully() noexcept { amount = 1.0f; }
 
+    /** Goes straight to where a crossfade toward held, or toward live, ends. */
+    void settle (bool held) noexcept { amount = held ? 1.0f : 0.0f; }
+
     /** One hop's step toward held (or toward live), kept within 0..1. */
     void advance (bool towardHeld) noexcept;
 

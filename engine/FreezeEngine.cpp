@@ -36,7 +36,15 @@ void FreezeEngine::reset (double sampleRate, const EngineParameters& parameters,
     blurSmoother.setCoefficient (hopCoeff);
     crossfade.prepare (rate);
 
-    stream.clear();
+    // A held sound goes on from the frames it already added to the output; the live stream
+    // starts afresh either way.
+    if (keepHeld)
+        stream.clearInput();
+    else
+        stream.clear();
+
+    soundBeforeJump = false;
+    following = false;
 
     // The first hop moves the live spectrum to the previous one.
     std::fill (&liveSpectrum[0][0], &liveSpectrum[0][0] + numChannels * numBins, Complex {});
@@ -50,12 +58,17 @@ void FreezeEngine::reset (double sampleRate, const EngineParameters& parameters,
     else
         snapshot.withdraw();
 
-    shiftSmoother.jumpTo (parameters.shift);
-    blurSmoother.jumpTo (parameters.blur);
-    mixSmoother.jumpTo (parameters.mix);
+    jumpTo (parameters);
 
     levels.clear();
     published.store (keepHeld ? EngineStatus::Holding : EngineStatus::Ready, std::memory_order_relaxed);
+}
+
+void FreezeEngine::jumpTo (const EngineParameters& parameters) noexcept
+{
+    shiftSmoother.jumpTo (parameters.shift);
+    blurSmoother.jumpTo (parameters.blur);
+    mixSmoother.jumpTo (parameters.mix);
 }
 
 bool FreezeEngine::restoreHeld (const HeldSound& sound) noexcept
@@ -72,7 +85,8 @@ bool FreezeEngine::restoreHeld (const HeldSound& sound) noexcept
     return true;
 }
 
-void FreezeEngine::processBlock (float* left, float* right, int numSamples, const EngineParameters& parameters) noexcept
+void FreezeEngine::processBlock (float* left, float* right, int numSamples, const EngineParameters& parameters,
+                                 SongPosition position) noexcept
 {
     // Only an edge of the switch arms or disarms a capture; a switch that stays on
     // after a capture keeps holding.
@@ -92,9 +106,11 @@ void FreezeEngine::processBlock (float* left, float* right, int numSamples, cons
     blurSmoother.setTarget (parameters.blur);
     mixSmoother.setTarget (parameters.mix);
 
+    followSong (position, numSamples, parameters);
+
     for (int done = 0; done < numSamples;)
     {
-        const int run = std::min (numSamples - done, stream.samplesUntilHop());
+        const int run = std::min (numSamples - done, stream.nextRunLength());
         mixSmoother.fill (mixPerSample, run);
 
         if (stream.exchange (left + done, right + done, mixPerSample, run))
@@ -102,6 +118,42 @@ void FreezeEngine::processBlock (float* left, float* right, int numSamples, cons
 
         done += run;
     }
+}
+
+void FreezeEngine::followSong (SongPosition position, int numSamples, const EngineParameters& parameters) noexcept
+{
+    using Transport = SongPosition::Transport;
+
+    if (position.transport == Transport::stopped)
+    {
+        following = false;
+        return;
+    }
+
+    if (position.transport == Transport::playing)
+    {
+        const auto at = position.sample;
+        const bool stoodStill = following && at == lastPosition && at != expectedPosition;
+        lastPosition = at;
+
+        if (! stoodStill && (! following || at != expectedPosition))
+        {
+            // The grid is the song's: what the host played before cannot move it, and a render of
+            // the same song hops at the same samples in every pass.
+            stream.alignHops (at, transform.hannWindow());
+            soundBeforeJump = soundBeforeJump || stream.samplesFilled() > 0;
+            stream.restartCount();
+            jumpTo (parameters);
+            crossfade.settle (isHolding());
+            published.store (statusAfterHop(), std::memory_order_relaxed);
+            expectedPosition = at;
+        }
+
+        following = true;
+    }
+
+    if (following)
+        expectedPosition += numSamples;
 }
 
 void FreezeEngine::processHop() noexcept
@@ -127,7 +179,7 @@ void FreezeEngine::processHop() noexcept
 
     if (crossfade.heldAmount() > 0.0f)
     {
-        held.resynthesiseHeld (exp2Of (shift / 12.0f), justCaptured, blurAmount);
+        held.resynthesiseHeld (exp2Of (shift / 12.0f), justCaptured, blurAmount, stream.lastHopInterval());
         levels.computeHeldLevels (held.spectrum());
     }
 
@@ -144,11 +196,26 @@ void FreezeEngine::processHop() noexcept
 
     for (int ch = 0; ch < numChannels; ++ch)
         resynthesise (ch, w, liveSounds, heldSounds);
+
+    // The next hop may capture, measuring each bin's phase step against this hop's analysis:
+    // that one hears nothing from before the jump, as after a reset, so a capture made a frame
+    // after a jump does not depend on what played before it.
+    if (soundBeforeJump && stream.samplesFilled() + hopSize >= frameSize)
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+            analyse (ch, true);
+
+        soundBeforeJump = false;
+    }
 }
 
-void FreezeEngine::analyse (int channel) noexcept
+void FreezeEngine::analyse (int channel, bool sinceCount) noexcept
 {
-    stream.windowedFrame (channel, transform.hannWindow(), transform.buffer());
+    if (sinceCount)
+        stream.windowedFrameSinceCount (channel, transform.hannWindow(), transform.buffer());
+    else
+        stream.windowedFrame (channel, transform.hannWindow(), transform.buffer());
+
     transform.fftInPlace (false);
 
     // The spectrum this replaces is the previous hop's, which a capture in this hop reads.

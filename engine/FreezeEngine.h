@@ -30,7 +30,32 @@ enum class EngineStatus : std::int32_t
 enum class HeldOnReset
 {
     drop, ///< back to live, as a freshly built engine
-    keep  ///< go on holding the same frame at full level, its phases where they were
+    keep  ///< go on holding the same frame at full level, its phases where they were, without a gap
+};
+
+/** What the host says of the song while a block plays. */
+struct SongPosition
+{
+    enum class Transport
+    {
+        unknown, ///< the host says nothing this block
+        stopped,
+        playing
+    };
+
+    Transport transport = Transport::unknown;
+
+    /** While playing: the song position of the block's first input sample, in samples. */
+    std::int64_t sample = 0;
+
+    static SongPosition playingAt (std::int64_t sample) noexcept { return { Transport::playing, sample }; }
+    static SongPosition stopped() noexcept { return { Transport::stopped, 0 }; }
+
+    /** The position `samples` later in the same block. */
+    SongPosition advancedBy (int samples) const noexcept
+    {
+        return { transport, transport == Transport::playing ? sample + samples : sample };
+    }
 };
 
 /** The parameter values of one block, each in its own range. The defaults are the plain
@@ -81,8 +106,10 @@ public:
 
     /** Prepares for a sample rate (below 1 Hz acts as 1 Hz): clears the stream and starts the
         smoothers at the given mix, blur and shift, with no glide. Anything held is dropped,
-        unless `onReset` says keep and a captured frame is held: then it goes on sounding from
-        the first hop at full level. The freeze switch is taken over by the next block. */
+        unless `onReset` says keep and a captured frame is held: then only the input is cleared,
+        and the held sound goes on at full level from the first sample, its frames already in
+        the output playing out and the hops keeping their places. The freeze switch is taken
+        over by the next block. */
     void reset (double sampleRate, const EngineParameters& parameters, HeldOnReset onReset = HeldOnReset::drop) noexcept;
 
     /** Holds `sound` from the next hop on, at full level and without a capture, as if the
@@ -98,8 +125,20 @@ public:
 
     /** Streams numSamples stereo samples through the engine in place. The parameters are
         taken over once, before the first sample; an edge of the freeze switch arms or
-        disarms a capture. A hop runs at every 256th sample since the last reset. */
-    void processBlock (float* left, float* right, int numSamples, const EngineParameters& parameters) noexcept;
+        disarms a capture.
+
+        A hop runs at every 256th sample. While the host plays, the hops fall where the song
+        position of the next input sample is a multiple of 256. Where the song jumps (playback
+        starts, or a position is not where the last block ended) the next hop moves there, the
+        glides end at the block's values, the crossfade settles where the switch has it, and a
+        capture waits for a whole frame from after the jump; a position that stands where the
+        last block started, as a host reports one it cannot give below 0, changes nothing.
+        While stopped, or without a position, the hops go on every 256 samples. */
+    void processBlock (float* left, float* right, int numSamples, const EngineParameters& parameters,
+                       SongPosition position = {}) noexcept;
+
+    /** Ends the glides at once at these values, as a restored project starts. */
+    void jumpTo (const EngineParameters& parameters) noexcept;
 
     EngineStatus status() const noexcept { return published.load (std::memory_order_relaxed); }
 
@@ -113,8 +152,9 @@ public:
     const HeldFrame& heldFrame() const noexcept { return held; }
 
 private:
+    void followSong (SongPosition position, int numSamples, const EngineParameters& parameters) noexcept;
     void processHop() noexcept;
-    void analyse (int channel) noexcept;
+    void analyse (int channel, bool sinceCount = false) noexcept;
     void resynthesise (int channel, float heldWeight, bool liveSounds, bool heldSounds) noexcept;
     EngineStatus statusAfterHop() const noexcept;
     bool isHolding() const noexcept { return freezeOn && ! capturePending; }
@@ -134,6 +174,16 @@ private:
 
     bool freezeOn = false;
     bool capturePending = false;
+
+    // Whether the input ring holds samples from before the last jump, which a capture must not
+    // measure against.
+    bool soundBeforeJump = false;
+
+    // The song position the next block should start at while following the host's play, and
+    // where the last positioned block started.
+    bool following = false;
+    std::int64_t expectedPosition = 0;
+    std::int64_t lastPosition = 0;
 
     OnePoleSmoother mixSmoother;
     OnePoleSmoother shiftSmoother;

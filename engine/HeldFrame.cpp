@@ -123,12 +123,14 @@ void HeldFrame::blurCaptured (float amount) noexcept
     blurredCurrent = true;
 }
 
-void HeldFrame::resynthesiseHeld (float ratio, bool justCaptured, float blurAmount) noexcept
+void HeldFrame::resynthesiseHeld (float ratio, bool justCaptured, float blurAmount, int interval) noexcept
 {
     // Phases advance by ratio times the measured step, which keeps them consistent with
     // the transposition; the wrap keeps them bounded however long we hold.
+    const float advance = interval == hopSize ? ratio : ratio * (static_cast<float> (interval) / static_cast<float> (hopSize));
+
     if (! justCaptured)
-        kernels.advancePhases (heldPhase, heldPhaseStep, ratio, numBins);
+        kernels.advancePhases (heldPhase, heldPhaseStep, advance, numBins);
 
     kernels.cosSin (heldPhase, heldRotor, numBins);
     blurCaptured (blurAmount);

@@ -46,8 +46,10 @@ public:
 
     /** Produces the held spectrum of this hop: advances every phase by `ratio` times its step
         (unless the frame was captured in this very hop), rotates the captured bins by it,
-        blurs them by `blurAmount` and transposes them by `ratio` (0.5 .. 2). */
-    void resynthesiseHeld (float ratio, bool justCaptured, float blurAmount) noexcept;
+        blurs them by `blurAmount` and transposes them by `ratio` (0.5 .. 2). A hop that comes
+        `interval` samples after the previous one instead of a hop's advances the phases in
+        proportion, so that its frame stays in phase with the ones it overlaps. */
+    void resynthesiseHeld (float ratio, bool justCaptured, float blurAmount, int interval = hopSize) noexcept;
 
     /** The held spectrum of the last resynthesis. */
     const StereoSpectrum& spectrum() const noexcept { return heldSpectrum; }

@@ -37,18 +37,86 @@ void StreamRings::clear() noexcept
 
     writePos = 0;
     filled = 0;
+    untilHop = hopSize;
+    interval = hopSize;
+    lastInterval = hopSize;
+    clock = 0;
+    hopsKept = 0;
+    gainLeft = 0;
+}
+
+void StreamRings::clearInput() noexcept
+{
+    for (auto& ring : inputRing)
+        std::fill (std::begin (ring), std::end (ring), 0.0f);
+
+    filled = 0;
+}
+
+void StreamRings::alignHops (std::int64_t position, const float* window) noexcept
+{
+    const auto sinceHop = interval - untilHop;
+
+    // Two's complement keeps the remainder in 0 .. hopSize - 1 for a negative position too.
+    untilHop = hopSize - static_cast<std::int32_t> (position & (hopSize - 1));
+    const bool moved = interval != sinceHop + untilHop;
+    interval = sinceHop + untilHop;
+
+    if (! moved || hopsKept < framesPerOverlap)
+        return;
+
+    // The squared windows of eight evenly spaced frames sum to 3, which the synthesis scale
+    // divides by; the wet sample at each time is scaled by 3 over the sum its frames give.
+    std::int64_t lastHop = hopTimes[0];
+
+    for (const auto t : hopTimes)
+        lastHop = std::max (lastHop, t);
+
+    gainLeft = static_cast<int> (lastHop + frameSize - clock);
+    gainPosition = 0;
+
+    for (int u = 0; u < gainLeft; ++u)
+    {
+        const auto t = clock + u;
+        float overlap = 0.0f;
+
+        for (const auto hop : hopTimes)
+            if (t - hop >= 0 && t - hop < frameSize)
+                overlap += window[t - hop] * window[t - hop];
+
+        for (auto hop = clock + untilHop; hop <= t; hop += hopSize)
+            overlap += window[t - hop] * window[t - hop];
+
+        wetGain[u] = 3.0f / overlap;
+    }
 }
 
 bool StreamRings::exchange (float* left, float* right, const float* mix, int count) noexcept
 {
-    // Samples up to the next hop never wrap around the rings.
+    for (int i = 0; i < count && gainLeft > 0; ++i, ++gainPosition, --gainLeft)
+    {
+        outputRing[0][writePos + i] *= wetGain[gainPosition];
+        outputRing[1][writePos + i] *= wetGain[gainPosition];
+    }
+
     kernels->exchangeRun (inputRing[0] + writePos, outputRing[0] + writePos, left, mix, maxInputMagnitude, count);
     kernels->exchangeRun (inputRing[1] + writePos, outputRing[1] + writePos, right, mix, maxInputMagnitude, count);
 
     writePos = (writePos + count) & ringMask;
     filled = std::min (filled + count, static_cast<std::int32_t> (frameSize));
+    untilHop -= count;
+    clock += count;
 
-    return (writePos & (hopSize - 1)) == 0;
+    if (untilHop > 0)
+        return false;
+
+    std::copy (hopTimes + 1, hopTimes + framesPerOverlap, hopTimes);
+    hopTimes[framesPerOverlap - 1] = clock;
+    hopsKept = std::min (hopsKept + 1, framesPerOverlap);
+    untilHop = hopSize;
+    lastInterval = interval;
+    interval = hopSize;
+    return true;
 }
 
 void StreamRings::windowedFrame (int channel, const float* window, Complex* frame) const noexcept
@@ -59,6 +127,12 @@ void StreamRings::windowedFrame (int channel, const float* window, Complex* fram
     {
         kernels->windowRun (inputRing[channel] + ringStart, window + frameStart, values + 2 * frameStart, count);
     });
+}
+
+void StreamRings::windowedFrameSinceCount (int channel, const float* window, Complex* frame) const noexcept
+{
+    windowedFrame (channel, window, frame);
+    std::fill (frame, frame + (frameSize - filled), Complex {});
 }
 
 void StreamRings::overlapAdd (int channel, const float* window, const Complex* frame) noexcept

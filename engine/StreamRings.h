@@ -33,21 +33,47 @@ public:
     StreamRings (const StreamRings&) = delete;
     StreamRings& operator= (const StreamRings&) = delete;
 
-    /** Empties both rings and starts counting samples again from slot 0. */
+    /** Empties both rings and starts counting samples again from slot 0, with a hop due after
+        every hopSize-th sample. */
     void clear() noexcept;
 
-    /** Samples until the next hop falls due, 1 .. hopSize. */
-    int samplesUntilHop() const noexcept { return hopSize - (writePos & (hopSize - 1)); }
+    /** Empties the input ring and starts counting the samples received again; the output ring,
+        the slot and the hops go on, so the wet signal already added plays out. */
+    void clearInput() noexcept;
 
-    /** Takes `count` stereo samples in place, at most samplesUntilHop(): stores each input
+    /** Samples until the next hop falls due, 1 .. hopSize. */
+    int samplesUntilHop() const noexcept { return untilHop; }
+
+    /** Samples the next exchange may take: up to the next hop, and never across the rings' end. */
+    int nextRunLength() const noexcept { return untilHop < frameSize - writePos ? untilHop : frameSize - writePos; }
+
+    /** Moves the next hop to fall after the sample before the next multiple of hopSize of a
+        count whose next sample is `position`; from then on a hop falls every hopSize samples.
+        Where the frames already in the output overlapped fully, the wet signal is scaled by
+        the overlap it should have until the frames added before the move have played out, so
+        that an uneven overlap neither swells nor dips. */
+    void alignHops (std::int64_t position, const float* window) noexcept;
+
+    /** Samples between the hop that fell due last and the one before it: hopSize, except once
+        after alignHops moved the hops. */
+    int lastHopInterval() const noexcept { return lastInterval; }
+
+    /** Starts counting the samples received again, keeping both rings. */
+    void restartCount() noexcept { filled = 0; }
+
+    /** Takes `count` stereo samples in place, at most nextRunLength(): stores each input
         sample as admitted, replaces it with the dry sample of one frame ago mixed toward the
         wet one by its own mix value, and clears the output slot it read. Returns true when
-        a hop is due after them, at every hopSize-th sample since the last clear. */
+        a hop is due after them. */
     bool exchange (float* left, float* right, const float* mix, int count) noexcept;
 
     /** Writes the last frameSize input samples of a channel, oldest first and multiplied by
         the window, to frame as real values. */
     void windowedFrame (int channel, const float* window, Complex* frame) const noexcept;
+
+    /** The same frame with the samples from before the count started as silence, as a frame
+        after clear() holds them. */
+    void windowedFrameSinceCount (int channel, const float* window, Complex* frame) const noexcept;
 
     /** Adds the real parts of a resynthesised frame, windowed again and scaled for the
         inverse transform and the overlap of eight frames, to the output ring of a channel,
@@ -71,5 +97,19 @@ private:
     alignas (64) float outputRing[numChannels][frameSize] {};
     std::int32_t writePos = 0;
     std::int32_t filled = 0;
+    std::int32_t untilHop = hopSize;
+    std::int32_t interval = hopSize;
+    std::int32_t lastInterval = hopSize;
+
+    // Samples since the last clear, and when the last framesPerOverlap hops fell due on that count.
+    static constexpr int framesPerOverlap = frameSize / hopSize;
+    std::int64_t clock = 0;
+    std::int64_t hopTimes[framesPerOverlap] {};
+    int hopsKept = 0;
+
+    // The gain of each wet sample still to be read after the hops moved, from gainPosition on.
+    float wetGain[frameSize] {};
+    int gainPosition = 0;
+    int gainLeft = 0;
 };
 } // namespace zadazor

@@ -4,6 +4,7 @@
 #include "plugin/ParameterIds.h"
 #include "plugin/SavedState.h"
 
+#include <functional>
 #include <limits>
 
 namespace
@@ -80,14 +81,43 @@ void ZadazorKeep::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& m
     });
 
     const auto blockParameters = currentParameters();
+
+    if (parametersRestored.exchange (false, std::memory_order_acquire))
+        engine.jumpTo (blockParameters);
+
+    auto position = songPosition();
     bypass.process (buffer.getWritePointer (0), buffer.getWritePointer (1), buffer.getNumSamples(), bypassed,
                     [&] (float* left, float* right, int numSamples)
-                    { engine.processBlock (left, right, numSamples, blockParameters); });
+                    {
+                        engine.processBlock (left, right, numSamples, blockParameters, position);
+                        position = position.advancedBy (numSamples);
+                    });
 }
 
 zadazor::EngineParameters ZadazorKeep::currentParameters()
 {
     return { mixValue.load(), blurValue.load(), shiftValue.load(), freezeValue.load() };
+}
+
+zadazor::SongPosition ZadazorKeep::songPosition() const
+{
+    auto* const head = getPlayHead();
+
+    if (head == nullptr)
+        return {};
+
+    const auto info = head->getPosition();
+
+    if (! info.hasValue())
+        return {};
+
+    if (! info->getIsPlaying())
+        return zadazor::SongPosition::stopped();
+
+    if (const auto sample = info->getTimeInSamples())
+        return zadazor::SongPosition::playingAt (*sample);
+
+    return {};
 }
 
 double ZadazorKeep::getTailLengthSeconds() const
@@ -101,8 +131,13 @@ bool ZadazorKeep::producesMidi() const { return false; }
 
 void ZadazorKeep::reset()
 {
-    // Hosts stop and restart processing on transport and device changes; a sound held with the
-    // switch on goes on sounding through them.
+    // Hosts stop and restart processing, and re-activate, on transport, buffer-size and device
+    // changes: at the rate the stream already runs at, it goes on as though nothing happened.
+    if (std::equal_to<double>() (streamRate, sampleRate))
+        return;
+
+    // At another rate the live stream starts afresh; a sound held with the switch on goes on.
+    streamRate = sampleRate;
     const auto resetParameters = currentParameters();
     bypass.reset (sampleRate);
     engine.reset (sampleRate, resetParameters,
@@ -197,6 +232,7 @@ bool ZadazorKeep::setStateInformationChecked (const void* data, int sizeInBytes)
     }
 
     parameters.replaceState (state);
+    parametersRestored.store (true, std::memory_order_release);
 
     // Handed over after the switch is set, for the audio thread to find both together.
     auto sound = std::make_unique<zadazor::HeldSound>();

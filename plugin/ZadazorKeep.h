@@ -87,6 +87,13 @@ public:
 private:
     void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages, bool bypassed);
     zadazor::EngineParameters currentParameters();
+    zadazor::SongPosition songPosition() const;
+
+    // The rate the engine and the bypass were last reset for; 0 before the first reset.
+    double streamRate = 0.0;
+
+    // Set by a restore, taken by the next block: the glides end at the restored values.
+    std::atomic<bool> parametersRestored { false };
 
     // On the audio thread: drops what is held and streamed, as a new instance starts.
     void startAfresh();

@@ -10,7 +10,12 @@ void playInto (ZadazorKeep& processor, zadazor::EngineStatus status)
     using zadazor::EngineStatus;
 
     const auto freezeWas = plainValue (processor, ParameterIds::freeze);
-    processor.reset();
+
+    // Afresh, as at a new rate: a reset at the same rate would let the stream go on.
+    processor.engine.reset (processor.sampleRate,
+                            { plainValue (processor, ParameterIds::mix), plainValue (processor, ParameterIds::blur),
+                              plainValue (processor, ParameterIds::shift), freezeWas },
+                            freezeWas >= 0.5f ? zadazor::HeldOnReset::keep : zadazor::HeldOnReset::drop);
 
     juce::AudioBuffer<float> frame (2, zadazor::frameSize), empty (2, 0);
     frame.clear();

@@ -26,7 +26,7 @@ int push (StreamRings& rings, int first, int count, float mix = dry)
     int hops = 0;
     for (int n = first; n < first + count;)
     {
-        const int run = std::min (first + count - n, rings.samplesUntilHop());
+        const int run = std::min (first + count - n, rings.nextRunLength());
         std::vector<float> left, right, mixes (static_cast<std::size_t> (run), mix);
         for (int i = n; i < n + run; ++i)
         {
@@ -137,3 +137,77 @@ TEST (StreamRings, ClearEmptiesTheRingsAndStartsAgainFromSlotZero)
     }
 }
 } // namespace
+
+// Aligned to a song position, the next hop falls after the sample before the next multiple of a
+// hop, and from then on every hop; the interval that ends at the moved hop is what the held
+// phases advance by.
+TEST (StreamRings, AlignedHopsFallOnMultiplesOfAHopOfTheSongPosition)
+{
+    const struct
+    {
+        std::int64_t position;
+        int untilHop;
+    } cases[] = { { 0, 256 }, { 1, 255 }, { 255, 1 }, { 256, 256 }, { 1000, 24 }, { -1, 1 }, { -300, 44 } };
+
+    const std::vector<float> window (frameSize, 1.0f);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.position);
+        const auto rings = std::make_unique<StreamRings>();
+        push (*rings, 0, 100);
+        rings->alignHops (c.position, window.data());
+        EXPECT_EQ (rings->samplesUntilHop(), c.untilHop);
+
+        EXPECT_EQ (push (*rings, 100, c.untilHop - 1), 0);
+        EXPECT_EQ (push (*rings, 99 + c.untilHop, 1), 1);
+        EXPECT_EQ (rings->lastHopInterval(), 100 + c.untilHop);
+        EXPECT_EQ (push (*rings, 100 + c.untilHop, 3 * hopSize), 3);
+        EXPECT_EQ (rings->lastHopInterval(), hopSize);
+        EXPECT_EQ (rings->samplesUntilHop(), hopSize);
+    }
+}
+
+// Where the frames in the output overlapped fully when the hops moved, the wet signal plays at
+// the level an even overlap gives: frames of a constant, windowed twice, come out constant
+// through the move.
+TEST (StreamRings, MovedHopsKeepTheWetLevelOfAnEvenOverlap)
+{
+    const auto rings = std::make_unique<StreamRings>();
+    std::vector<float> window (frameSize);
+
+    for (int i = 0; i < frameSize; ++i)
+        window[static_cast<std::size_t> (i)] = 0.5f - 0.5f * std::cos (6.2831855f * static_cast<float> (i) / frameSize);
+
+    // A constant frame under the analysis window, scaled back by the transform's gain.
+    std::vector<Complex> frame (frameSize);
+
+    for (int i = 0; i < frameSize; ++i)
+        frame[static_cast<std::size_t> (i)] = { static_cast<float> (frameSize) * window[static_cast<std::size_t> (i)], 0.0f };
+
+    float smallest = 1.0f, largest = 1.0f;
+
+    for (int n = 0; n < 12 * frameSize;)
+    {
+        if (n == 5 * frameSize + 77)
+            rings->alignHops (200, window.data());
+
+        const int run = std::min (rings->nextRunLength(), 5 * frameSize + 77 - n > 0 ? 5 * frameSize + 77 - n : frameSize);
+        std::vector<float> left (static_cast<std::size_t> (run)), right (left), mixes (left.size(), wet);
+
+        if (rings->exchange (left.data(), right.data(), mixes.data(), run))
+            rings->overlapAdd (0, window.data(), frame.data());
+
+        if (n >= 2 * frameSize)
+            for (const auto value : left)
+            {
+                smallest = std::min (smallest, value);
+                largest = std::max (largest, value);
+            }
+
+        n += run;
+    }
+
+    EXPECT_NEAR (smallest, 1.0f, 1e-5f);
+    EXPECT_NEAR (largest, 1.0f, 1e-5f);
+}

@@ -2,6 +2,7 @@
 #include "AudioThreadAllocations.h"
 #include "LoadedPlugin.h"
 
+#include "pluginterfaces/vst/ivstprocesscontext.h"
 #include "public.sdk/source/common/memorystream.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,8 @@ using namespace Steinberg;
 // block, at its start and inside it, where the client cuts the block into runs; every fourth
 // block carries a mix point on each of its samples, more than the client makes runs, and every
 // third one switches the bypass on and off inside it. The freeze runs through waiting, holding,
-// releasing and back to live.
+// releasing and back to live. The transport plays, loops back every seventh block, so that the
+// hops move onto the song's grid, and stops every eleventh.
 TEST (AudioThread, ProcessAllocatesNothingOnTheAudioThreadAtAnyBlockSize)
 {
     for (const int32 blockSize : { 32, 441, 512, 2048 })
@@ -70,8 +72,13 @@ TEST (AudioThread, ProcessAllocatesNothingOnTheAudioThreadAtAnyBlockSize)
                     queue->addPoint (blockSize / 2 + 3, 0.0, index);
                 }
 
+                Vst::ProcessContext context {};
+                context.sampleRate = 48000.0;
+                context.state = blockNumber % 11 == 10 ? 0 : Vst::ProcessContext::kPlaying;
+                context.projectTimeSamples = 333 + blockStart % (7 * blockSize);
+
                 const AudioThreadAllocations::Scope scope;
-                block.process (*loaded.plugin.processor, blockSize, &changes);
+                block.process (*loaded.plugin.processor, blockSize, &changes, &context);
                 heapCalls += scope.calls();
             }
         });

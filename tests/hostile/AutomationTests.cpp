@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 
 namespace
 {
@@ -31,18 +30,6 @@ const std::vector<Automation> session {
     { 24576, "Shift", 0.6 },  { 26003, "Blur", 0.0 },
 };
 
-std::vector<int> randomBlockSizes()
-{
-    std::mt19937 rng (7);
-    std::uniform_int_distribution<int> size (1, largestBlock);
-    std::vector<int> sizes (200);
-
-    for (auto& s : sizes)
-        s = size (rng);
-
-    return sizes;
-}
-
 // The reference is the stream cut into single samples, where every point is on a block's start.
 TEST (Automation, LandsOnItsSampleWhateverTheBlockSizes)
 {
@@ -54,7 +41,7 @@ TEST (Automation, LandsOnItsSampleWhateverTheBlockSizes)
         std::vector<int> sizes;
     } blockings[] = {
         { "64", { 64 } },     { "333", { 333 } },   { "1024", { 1024 } },
-        { "4096", { 4096 } }, { "random", randomBlockSizes() },
+        { "4096", { 4096 } }, { "random", randomBlockSizes (largestBlock) },
     };
 
     for (const auto& blocking : blockings)

@@ -188,30 +188,33 @@ TEST (HeldState, ASavedHoldPlaysOnInANewInstanceExactlyAsInTheOldOne)
             ASSERT_EQ (output[ch][t], continuation[ch][t]) << "channel " << ch << ", sample " << t;
 }
 
-// Hosts switch processing off and on, and re-activate, on transport and device changes: the hold
-// goes on at full level with its phases where they were, as a restore of the state saved just
-// before would have it.
+// Hosts switch processing off and on, and re-activate, on transport and device changes: at the
+// same rate the hold goes on exactly as if nothing had happened, the frames already in the output
+// included.
 TEST (HeldState, AHoldSurvivesTheHostStoppingAndRestartingProcessing)
 {
+    Holding uninterrupted;
+    const auto reference = uninterrupted.render (silence (2 * playedAfterSaving), blockSize);
+
     Holding holding;
-    const auto state = holding.plugin.state();
     holding.plugin.processor->setProcessing (false);
     holding.plugin.processor->setProcessing (true);
     const auto afterSwitch = holding.render (silence (playedAfterSaving), blockSize);
 
     holding.plugin.stopProcessing();
     EXPECT_TRUE (holdsASound (holding.plugin.state())) << "deactivated, it still holds";
-    holding.plugin.startProcessing (sampleRate, blockSize);
+    holding.plugin.startProcessing (sampleRate, 4 * blockSize);
     const auto afterReactivation = holding.render (silence (playedAfterSaving), blockSize);
 
-    LoadedPlugin restored;
-    restored.setState (state);
-    restored.plugin.startProcessing (sampleRate, blockSize);
-    const auto reference = restored.render (silence (playedAfterSaving), blockSize);
-
     EXPECT_GT (peak (reference, 0), 0.05);
-    EXPECT_EQ (afterSwitch, reference);
-    EXPECT_GT (peak (afterReactivation, 0), 0.05);
+
+    for (std::size_t ch = 0; ch < 2; ++ch)
+    {
+        const auto half = static_cast<std::size_t> (playedAfterSaving);
+        EXPECT_TRUE (std::equal (afterSwitch[ch].begin(), afterSwitch[ch].end(), reference[ch].begin()));
+        EXPECT_TRUE (std::equal (afterReactivation[ch].begin(), afterReactivation[ch].end(), reference[ch].begin() + long (half)));
+    }
+
     EXPECT_TRUE (holdsASound (holding.plugin.state()));
 }
 

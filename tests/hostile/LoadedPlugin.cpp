@@ -1,9 +1,11 @@
 #include "LoadedPlugin.h"
 
+#include "pluginterfaces/vst/ivstprocesscontext.h"
 #include "public.sdk/source/common/memorystream.h"
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 using namespace Steinberg;
 
@@ -29,7 +31,7 @@ StereoSignal LoadedPlugin::render (const StereoSignal& input, int blockSize, con
 }
 
 StereoSignal LoadedPlugin::render (const StereoSignal& input, const std::vector<int>& blockSizes,
-                                   const std::vector<Automation>& automation)
+                                   const std::vector<Automation>& automation, Transport transport)
 {
     const auto length = static_cast<long long> (input[0].size());
     StereoSignal output { std::vector<float> (input[0].size()), std::vector<float> (input[1].size()) };
@@ -58,7 +60,14 @@ StereoSignal LoadedPlugin::render (const StereoSignal& input, const std::vector<
             }
         }
 
-        vst3host::check (block.process (*plugin.processor, count, &changes), "IAudioProcessor::process");
+        Vst::ProcessContext context {};
+        context.state = Vst::ProcessContext::kPlaying;
+        context.sampleRate = transport.sampleRate;
+        context.projectTimeSamples = transport.songStart + start;
+        context.continousTimeSamples = start;
+
+        vst3host::check (block.process (*plugin.processor, count, &changes, transport.playing ? &context : nullptr),
+                         "IAudioProcessor::process");
 
         for (int ch = 0; ch < 2; ++ch)
             std::copy_n (block.output (ch), count, output[static_cast<std::size_t> (ch)].begin() + start);
@@ -89,6 +98,18 @@ StereoSignal music (long long length)
     }
 
     return signal;
+}
+
+std::vector<int> randomBlockSizes (int largest)
+{
+    std::mt19937 rng (7);
+    std::uniform_int_distribution<int> size (1, largest);
+    std::vector<int> sizes (200);
+
+    for (auto& s : sizes)
+        s = size (rng);
+
+    return sizes;
 }
 
 StereoSignal renderFresh (const StereoSignal& input, double sampleRate, const std::vector<int>& blockSizes,

@@ -20,6 +20,17 @@ struct Automation
     double normalisedValue;
 };
 
+// Where the host's transport stands while a signal renders: stopped, with no ProcessContext as
+// before playback ever starts, or playing the signal from a song position.
+struct Transport
+{
+    bool playing = false;
+    long long songStart = 0;
+    double sampleRate = 48000.0;
+
+    static Transport playingFrom (long long songStart) { return { true, songStart }; }
+};
+
 class LoadedPlugin
 {
 public:
@@ -36,9 +47,10 @@ public:
     // over with the block that holds its sample, at its offset there; the plug-in must be processing.
     StereoSignal render (const StereoSignal& input, int blockSize, const std::vector<Automation>& automation = {});
 
-    // The same in blocks of the given sizes, taken in turn and from the start again when used up.
+    // The same in blocks of the given sizes, taken in turn and from the start again when used up;
+    // while the transport plays, each block's ProcessContext gives its song position.
     StereoSignal render (const StereoSignal& input, const std::vector<int>& blockSizes,
-                         const std::vector<Automation>& automation);
+                         const std::vector<Automation>& automation, Transport transport = {});
 
 private:
     vst3host::HostApplication host;
@@ -53,6 +65,9 @@ void fillTestSignal (vst3host::StereoBlock& block, int count, long long& positio
 
 // A slow and a fast sine in each channel, different in each.
 StereoSignal music (long long length);
+
+// 200 block sizes from 1 to largest, the same in every run.
+std::vector<int> randomBlockSizes (int largest);
 
 // A fresh instance, processing at sampleRate, renders the input in blocks of these sizes.
 StereoSignal renderFresh (const StereoSignal& input, double sampleRate, const std::vector<int>& blockSizes,

@@ -4,6 +4,7 @@
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/patch/patch.h>
 #include <lv2/presets/presets.h>
+#include <lv2/time/time.h>
 #include <lv2/state/state.h>
 
 #include <algorithm>
@@ -298,6 +299,18 @@ std::map<std::string, float> Lv2Instance::valuesSent() const
     }
 
     return values;
+}
+
+void Lv2Instance::sendPosition (long long frame, bool rolling)
+{
+    LV2_Atom_Forge_Frame object;
+    lv2_atom_forge_frame_time (&forge, 0);
+    lv2_atom_forge_object (&forge, &object, 0, urid (LV2_TIME__Position));
+    lv2_atom_forge_key (&forge, urid (LV2_TIME__frame));
+    lv2_atom_forge_long (&forge, frame);
+    lv2_atom_forge_key (&forge, urid (LV2_TIME__speed));
+    lv2_atom_forge_float (&forge, rolling ? 1.0f : 0.0f);
+    lv2_atom_forge_pop (&forge, &object);
 }
 
 void Lv2Instance::setEnabled (bool shouldBeEnabled)

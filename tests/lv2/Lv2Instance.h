@@ -64,6 +64,10 @@ public:
     // Sent with the next run(), in the parameter's own units, by the ID a saved state uses.
     void set (const std::string& parameterId, float value);
 
+    // Sent with the next run(): where the host's transport stands, as a time:Position with its
+    // frame and speed, which hosts send when playback starts, stops or moves.
+    void sendPosition (long long frame, bool rolling);
+
     // The host's bypass: the lv2:enabled control port.
     void setEnabled (bool enabled);
 

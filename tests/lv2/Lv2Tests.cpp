@@ -123,6 +123,42 @@ TEST (Lv2, PlaysAsTheVst3BundleThroughEverySwitchAndGlide)
     }
 }
 
+// An LV2 host says where its transport stands with a time:Position when playback starts, stops or
+// moves, as Ardour does: the song then plays as through the VST3 bundle with a ProcessContext,
+// after any history, from the first sample no history reaches on (two frames less a hop).
+TEST (Lv2, PlaysTheSongFromItsPositionWhateverPlayedBefore)
+{
+    constexpr long long historyReach = 2 * 2048 - 256;
+    const auto input = music (30000);
+    const std::vector<Automation> song { { 0, "Freeze", 0.0 },     { 0, "Shift", 0.5 },      { 0, "Blur", 0.2 },
+                                         { 0, "Mix", 0.8 },        { 0, "Bypass", 0.0 },     { 3001, "Freeze", 1.0 },
+                                         { 7777, "Shift", 0.9 },   { 12345, "Bypass", 1.0 }, { 17001, "Bypass", 0.0 },
+                                         { 20483, "Freeze", 0.0 }, { 21011, "Mix", 1.0 } };
+
+    LoadedPlugin vst3;
+    vst3.plugin.startProcessing (sampleRate, blockSize);
+    const auto reference = vst3.render (input, { blockSize }, song, Transport::playingFrom (0));
+
+    for (const long long history : { 0LL, 177LL, 5000LL })
+    {
+        SCOPED_TRACE (history);
+        auto other = music (history + 777);
+
+        for (auto& channel : other)
+            channel.erase (channel.begin(), channel.begin() + 777);
+
+        Lv2Instance lv2 (sampleRate, blockSize);
+        lv2.sendPosition (0, false);
+        renderLv2 (lv2, other, { { 0, "Freeze", 1.0 }, { 0, "Mix", 0.4 }, { 0, "Shift", 0.2 } });
+        lv2.sendPosition (0, true);
+        const auto output = renderLv2 (lv2, input, song);
+
+        for (std::size_t ch = 0; ch < 2; ++ch)
+            for (auto t = static_cast<std::size_t> (history > 0 ? historyReach : 0); t < output[ch].size(); ++t)
+                ASSERT_EQ (output[ch][t], reference[ch][t]) << "channel " << ch << ", song sample " << t;
+    }
+}
+
 // A project saved while a sound is held and opened again: the new instance holds the same sound,
 // and once the frames from before the save have left its output, plays what the saved one plays.
 TEST (Lv2, AStateHoldingASoundRestoresExactly)

@@ -164,7 +164,7 @@ TEST (Processor, NeitherAOneChannelNorAnEmptyBlockMovesTheEngine)
     EXPECT_TRUE (playsLikeAnEngine (*processor, 48000.0));
 }
 
-TEST (Processor, ResetsTheEngineForTheLastPreparedRateWithCurrentParameters)
+TEST (Processor, ResetsTheEngineOnlyForARateItDoesNotRunAt)
 {
     auto processor = makeProcessor();
     setPlainValue (*processor, "freeze", 1.0f);
@@ -174,23 +174,53 @@ TEST (Processor, ResetsTheEngineForTheLastPreparedRateWithCurrentParameters)
     setPlainValue (*processor, "freeze", 0.0f);
     setPlainValue (*processor, "shift", 3.0f);
     processor->reset();
-    EXPECT_TRUE (playsLikeAnEngine (*processor, 48000.0));
+    EXPECT_TRUE (playsLikeAnEngine (*processor, 48000.0)) << "a first reset is for 48 kHz";
 
     setPlainValue (*processor, "blur", 0.5f);
     processor->prepareToPlay (44100.0, 512);
     EXPECT_EQ (processor->sampleRate, 44100.0);
     EXPECT_TRUE (playsLikeAnEngine (*processor, 44100.0));
 
-    setPlainValue (*processor, "gain", 0.75f);
-    setPlainValue (*processor, "shift", -7.0f);
+    // Hosts switch processing off and on, and re-activate, at the same rate: the stream goes on
+    // as in a twin that was never reset.
+    auto twin = makeProcessor();
+    setValues (*twin, { 0.0f, 3.0f, 0.5f, 0.35f });
+    twin->prepareToPlay (44100.0, 512);
+    EXPECT_TRUE (playsLikeAnEngine (*twin, 44100.0));
+
+    for (auto* p : { processor.get(), twin.get() })
+    {
+        setPlainValue (*p, "gain", 0.75f);
+        setPlainValue (*p, "freeze", 1.0f);
+    }
+
     processor->reset();
-    EXPECT_TRUE (playsLikeAnEngine (*processor, 44100.0));
+    processor->prepareToPlay (44100.0, 64);
+    processor->reset();
+
+    juce::AudioBuffer<float> a (2, 9000), b (2, 9000);
+    for (int i = 0; i < a.getNumSamples(); ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            a.setSample (ch, i, 0.5f * std::sin (0.03f * float (i) + float (ch)));
+    b.makeCopyOf (a);
+    juce::MidiBuffer midi;
+    processor->processBlock (a, midi);
+    twin->processBlock (b, midi);
+
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_EQ (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (float) * size_t (a.getNumSamples())), 0);
+
+    setPlainValue (*processor, "freeze", 0.0f);
+    processor->prepareToPlay (48000.0, 512);
+    EXPECT_TRUE (playsLikeAnEngine (*processor, 48000.0)) << "another rate starts the stream afresh";
 
     // The crossfade's pace follows the rate.
-    setPlainValue (*processor, "freeze", 1.0f);
-    processor->reset();
-    EXPECT_FALSE (playsLikeAnEngine (*processor, 48000.0)) << "the comparison tells the rates apart";
+    auto other = makeProcessor();
+    setPlainValue (*other, "freeze", 1.0f);
+    other->prepareToPlay (44100.0, 512);
+    EXPECT_FALSE (playsLikeAnEngine (*other, 48000.0)) << "the comparison tells the rates apart";
 }
+
 // However a value that is not a number or lies outside its range gets into a parameter, the
 // engine keeps the last usable one, through blocks and resets: the processor plays exactly as
 // one whose parameters kept their good values.
@@ -248,6 +278,6 @@ TEST (Processor, HandsTheEngineOnlyFiniteParameterValuesInRange)
         EXPECT_TRUE (playBoth());
     }
 
-    EXPECT_EQ (spoiled->engine.status(), zadazor::EngineStatus::WaitingForFrame) << "the freeze stayed on";
+    EXPECT_EQ (spoiled->engine.status(), zadazor::EngineStatus::Holding) << "the freeze stayed on through the resets";
 }
 } // namespace

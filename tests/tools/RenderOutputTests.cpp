@@ -226,6 +226,9 @@ TEST (RenderOutput, TheBundleRendersBitForBitLikeTheBuiltInPlugin)
           2,
           { "--set", "mix=0.7", "--at", "0.05:freeze=on", "--at", "0.15:bypass=on", "--at", "0.3:bypass=off", "--block",
             "256" } },
+        { "from a song position off the hop grid",
+          2,
+          { "--start", "1.2345", "--set", "mix=0.9", "--at", "0.1:freeze=on", "--block", "500" } },
     };
 
     for (const auto& c : cases)
@@ -244,6 +247,40 @@ TEST (RenderOutput, TheBundleRendersBitForBitLikeTheBuiltInPlugin)
         ASSERT_GT (a.getNumSamples(), 0);
         EXPECT_TRUE (identical (a, b));
     }
+}
+
+// The plug-in plays with a DAW's play head: a render of the song from a later position, with
+// --start, plays what the render from the song's start plays there, once the part of the song
+// that the later render did not hear has left the plug-in (less than two frames).
+TEST (RenderOutput, ARenderFromLaterInTheSongPlaysAsTheWholeSongDoesThere)
+{
+    constexpr int length = 22050, later = 5000, reach = 2 * 2048 - 1;
+    const ScratchFolder scratch;
+    const auto whole = testSignal (2, length);
+    juce::AudioBuffer<float> part (2, length - later);
+
+    for (int ch = 0; ch < 2; ++ch)
+        part.copyFrom (ch, 0, whole, ch, later, length - later);
+
+    const auto in = scratch.path ("in.wav"), inLater = scratch.path ("in-later.wav");
+    writeAudio (in, whole, 44100.0);
+    writeAudio (inLater, part, 44100.0);
+
+    // The freeze at song sample 13230, counted from each file's start.
+    const std::vector<std::string> settings { "--set", "mix=0.8", "--set", "shift=3", "--block", "441" };
+    const auto out = scratch.path ("out.wav"), outLater = scratch.path ("out-later.wav");
+    ASSERT_EQ (runRenderTool (std::vector<std::string> { in, out, "--at", "0.3:freeze=on" } + settings).status, 0);
+    ASSERT_EQ (runRenderTool (std::vector<std::string> { inLater, outLater, "--start", "0.113378685",
+                                                         "--at", "0.186621315:freeze=on" } + settings)
+                   .status,
+               0);
+
+    const auto a = readAudio (out).audio, b = readAudio (outLater).audio;
+    ASSERT_EQ (b.getNumSamples(), length - later);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int t = reach; t < b.getNumSamples(); ++t)
+            ASSERT_EQ (b.getSample (ch, t), a.getSample (ch, later + t)) << "channel " << ch << ", song sample " << later + t;
 }
 
 TEST (RenderOutput, PicturesTheEditorOfAFreshPluginAndAtTheEndOfARender)

@@ -20,7 +20,8 @@ StereoBlock::StereoBlock (int capacity)
     outputBus.channelBuffers32 = outputPointers;
 }
 
-tresult StereoBlock::process (Vst::IAudioProcessor& processor, int32 numSamples, Vst::IParameterChanges* changes)
+tresult StereoBlock::process (Vst::IAudioProcessor& processor, int32 numSamples, Vst::IParameterChanges* changes,
+                              Vst::ProcessContext* context)
 {
     Vst::ProcessData data;
     data.processMode = Vst::kRealtime;
@@ -30,6 +31,7 @@ tresult StereoBlock::process (Vst::IAudioProcessor& processor, int32 numSamples,
     data.inputs = &inputBus;
     data.outputs = &outputBus;
     data.inputParameterChanges = changes;
+    data.processContext = context;
     return processor.process (data);
 }
 

@@ -22,7 +22,8 @@ public:
     float* output (int channel) { return outputs[channel].data(); }
 
     Steinberg::tresult process (Steinberg::Vst::IAudioProcessor& processor, Steinberg::int32 numSamples,
-                                Steinberg::Vst::IParameterChanges* changes = nullptr);
+                                Steinberg::Vst::IParameterChanges* changes = nullptr,
+                                Steinberg::Vst::ProcessContext* context = nullptr);
 
 private:
     std::vector<float> inputs[2], outputs[2];

@@ -11,6 +11,8 @@ namespace
 {
 constexpr int largestBlock = 65536;
 constexpr double longestTailSeconds = 3600.0;
+// A day of song before IN starts.
+constexpr double longestStartSeconds = 86400.0;
 
 juce::File fileArgument (const juce::String& text, const juce::String& what)
 {
@@ -59,13 +61,13 @@ int blockSizeOf (const juce::String& text)
     return static_cast<int> (*size);
 }
 
-double tailSecondsOf (const juce::String& text)
+double secondsOf (const juce::String& text, const char* option, double longest)
 {
     const auto seconds = parseNumber (text);
 
-    if (! seconds || *seconds < 0.0 || *seconds > longestTailSeconds)
-        throw UsageError ("--tail takes seconds from 0 to " + juce::String (longestTailSeconds) + ", not \"" + text
-                          + "\"");
+    if (! seconds || *seconds < 0.0 || *seconds > longest)
+        throw UsageError (juce::String (option) + " takes seconds from 0 to " + juce::String (longest) + ", not \""
+                          + text + "\"");
 
     return *seconds;
 }
@@ -86,7 +88,9 @@ const std::vector<Option>& allOptions()
         { "--at", nullptr, true,
           [] (RenderOptions& o, const juce::String& v) { o.changes.push_back (timedAssignmentOf (v)); } },
         { "--block", nullptr, true, [] (RenderOptions& o, const juce::String& v) { o.blockSize = blockSizeOf (v); } },
-        { "--tail", nullptr, true, [] (RenderOptions& o, const juce::String& v) { o.tailSeconds = tailSecondsOf (v); } },
+        { "--tail", nullptr, true, [] (RenderOptions& o, const juce::String& v) { o.tailSeconds = secondsOf (v, "--tail", longestTailSeconds); } },
+        { "--start", nullptr, true,
+          [] (RenderOptions& o, const juce::String& v) { o.startSeconds = secondsOf (v, "--start", longestStartSeconds); } },
         { "--compensate-latency", nullptr, false,
           [] (RenderOptions& o, const juce::String&) { o.compensateLatency = true; } },
         { "--editor-png", nullptr, true,
@@ -223,6 +227,9 @@ Options:
                           from the first sample at or after SECONDS, wherever the blocks fall
   --block N               samples per block (default 512)
   --tail SECONDS          append this much silence to IN, so OUT is that much longer
+  --start SECONDS         the song position of IN's first sample (default 0), which the plug-in's
+                          play head reports as a DAW's does while it plays; --at times stay
+                          counted from IN's start
   --compensate-latency    drop the plug-in's latency from the start of OUT (OUT keeps its length)
                           and hand each --at change to the plug-in that many samples later, as a
                           DAW that compensates latency does: the change sounds at SECONDS in OUT

@@ -25,6 +25,7 @@ struct RenderOptions
     juce::File pluginBundle;
     int blockSize = 512;
     double tailSeconds = 0.0;
+    double startSeconds = 0.0;
     bool compensateLatency = false;
     bool quiet = false;
     bool help = false;

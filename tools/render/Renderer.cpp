@@ -60,6 +60,39 @@ struct WavOutput
     juce::FileOutputStream* stream = nullptr;
     std::unique_ptr<juce::AudioFormatWriter> writer;
 };
+/** A DAW's play head while it bounces: playing, at the song position of each run's first sample. */
+class BouncePlayHead : public juce::AudioPlayHead
+{
+public:
+    explicit BouncePlayHead (double rate) : sampleRate (rate) {}
+
+    void moveTo (juce::int64 sample) { position = sample; }
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (true);
+        info.setTimeInSamples (position);
+        info.setTimeInSeconds (static_cast<double> (position) / sampleRate);
+        return info;
+    }
+
+private:
+    double sampleRate;
+    juce::int64 position = 0;
+};
+
+/** Gives the plug-in a play head for as long as it lives. */
+struct ScopedPlayHead
+{
+    ScopedPlayHead (juce::AudioProcessor& p, juce::AudioPlayHead& playHead) : plugin (p) { plugin.setPlayHead (&playHead); }
+    ~ScopedPlayHead() { plugin.setPlayHead (nullptr); }
+
+    ScopedPlayHead (const ScopedPlayHead&) = delete;
+    ScopedPlayHead& operator= (const ScopedPlayHead&) = delete;
+
+    juce::AudioProcessor& plugin;
+};
 } // namespace
 
 std::unique_ptr<juce::AudioFormatReader> openInput (const juce::File& file)
@@ -125,6 +158,10 @@ RenderResult render (juce::AudioFormatReader& input, juce::AudioProcessor& plugi
                                      settings.blockSize);
     juce::MidiBuffer midi;
 
+    BouncePlayHead playHead (sampleRate);
+    const ScopedPlayHead playing (plugin, playHead);
+    const auto songStart = std::llround (settings.startSeconds * sampleRate);
+
     for (juce::int64 start = 0; start < streamLength; start += settings.blockSize)
     {
         if (stopRequested.load())
@@ -142,6 +179,7 @@ RenderResult render (juce::AudioFormatReader& input, juce::AudioProcessor& plugi
             const auto next = schedule.nextChangeSample();
             const auto end = next.has_value() && *next < start + length ? static_cast<int> (*next - start) : length;
             juce::AudioBuffer<float> run (block.getArrayOfWritePointers(), block.getNumChannels(), done, end - done);
+            playHead.moveTo (songStart + start + done);
 
             if (schedule.bypassesByCall())
                 plugin.processBlockBypassed (run, midi);

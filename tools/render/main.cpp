@@ -101,7 +101,7 @@ int run (const RenderOptions& options)
     {
         Progress progress (! options.quiet && Progress::stderrIsTerminal());
         const auto result = render (*input, *plugin, schedule,
-                                    { options.blockSize, options.tailSeconds, options.compensateLatency },
+                                    { options.blockSize, options.tailSeconds, options.compensateLatency, options.startSeconds },
                                     options.output, progress, stopRequested);
 
         if (! options.quiet)
