@@ -199,6 +199,36 @@ TEST (SongPosition, AFreezeAtTheSongsStartHoldsTheSameSoundAfterAnyHistory)
     }
 }
 
+// A count-in from before the song's start: JUCE's client reports a position below 0 as 0, block
+// after block, which the plug-in takes as no news; the song plays as from 0 once the first block
+// after the count-in and what it heard before have passed (a block and two frames at most).
+TEST (SongPosition, ACountInFromBeforeTheStartPlaysTheSongAsFromItsStart)
+{
+    constexpr long long countIn = 1000, block = 256;
+    LoadedPlugin plain;
+    plain.plugin.startProcessing (sampleRate, largestBlock);
+    const auto reference = playSong (plain, { block }, 0, songLength);
+
+    StereoSignal input = slice (songInput(), 0, songLength);
+
+    for (auto& channel : input)
+        channel.insert (channel.begin(), countIn, 0.0f);
+
+    auto automation = automationFrom (0, songLength);
+
+    for (auto& point : automation)
+        point.sample += countIn;
+
+    LoadedPlugin counted;
+    counted.plugin.startProcessing (sampleRate, largestBlock);
+    auto output = counted.render (input, { block }, automation, Transport::playingFrom (-countIn));
+
+    for (auto& channel : output)
+        channel.erase (channel.begin(), channel.begin() + countIn);
+
+    expectSameOutputFrom (output, reference, block + 2 * 2048);
+}
+
 // A region played over and over: every pass plays the same, once the region has played for as
 // long as a history reaches, whether the pass began with playback starting or with the loop.
 TEST (SongPosition, EveryPassOfALoopPlaysTheSame)
