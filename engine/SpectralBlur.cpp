@@ -52,8 +52,7 @@ void SpectralBlur::blurOrCopy (const HalfSpectrum& spectrum, Complex* out, int f
 
 Complex SpectralBlur::blurBin (Complex v, int k, float amount) const noexcept
 {
-    const auto windowMean = [this, k] (int radius)
-    {
+    const auto windowMean = [this, k] (int radius) {
         // Cut off, not mirrored, at the ends: the mean covers only bins that exist.
         const int lo = std::max (k - radius, 0);
         const int hi = std::min (k + radius + 1, numBins);

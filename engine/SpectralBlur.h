@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/kernels/BinKernels.h"
 #include "engine/EngineDimensions.h"
+#include "engine/kernels/BinKernels.h"
 #include "engine/simd/SimdLevel.h"
 
 namespace zadazor

@@ -77,8 +77,7 @@ void ZadazorKeep::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& m
 
     const auto blockParameters = currentParameters();
     bypass.process (buffer.getWritePointer (0), buffer.getWritePointer (1), buffer.getNumSamples(), bypassed,
-                    [&] (float* left, float* right, int numSamples)
-                    { engine.processBlock (left, right, numSamples, blockParameters); });
+                    [&] (float* left, float* right, int numSamples) { engine.processBlock (left, right, numSamples, blockParameters); });
 }
 
 zadazor::EngineParameters ZadazorKeep::currentParameters()
@@ -191,7 +190,7 @@ void ZadazorKeep::setStateInformation (const void* data, int sizeInBytes)
 bool ZadazorKeep::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     return layouts.getMainInputChannelSet() == juce::AudioChannelSet::stereo()
-        && layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
+           && layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the plug-in and every test and runs them all; runs the editor tests again in
+# Checks that the sources follow .clang-format; builds the plug-in and every test and runs them all; runs the editor tests again in
 # AddressSanitizer and ThreadSanitizer builds; fuzzes the state restore of a sanitized module for a
 # minute (tools/fuzz.sh); cross-builds the Windows module and tests it under Wine against the
 # Linux build (tools/windows/test.sh); then builds the release files (tools/package.sh) and
@@ -10,6 +10,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 
 tools/install-deps.sh nsis lintian man-db
+tools/check-format.sh
 tools/build.sh build
 ctest --test-dir build --output-on-failure --timeout 900
 

@@ -99,10 +99,8 @@ TEST_F (EditorWindow, KeyboardFocusThickensTheFreezeButtonsOutline)
     // The X server's focus events arrive whenever it sends them, and a late one can move the focus
     // after the test has set it; so the test sets it again until the screen shows the outline of
     // the focus it asked for, however long a busy machine takes.
-    const auto settle = [&] (bool focused)
-    {
-        return dispatchUntil ([&]
-        {
+    const auto settle = [&] (bool focused) {
+        return dispatchUntil ([&] {
             if (button.hasKeyboardFocus (false) != focused)
             {
                 if (focused)
@@ -112,7 +110,7 @@ TEST_F (EditorWindow, KeyboardFocusThickensTheFreezeButtonsOutline)
             }
 
             return button.hasKeyboardFocus (false) == focused
-                && pixelIs (screenshot(), edge.x, edge.y, focused ? mint : halfMint, partialCoverageTolerance);
+                   && pixelIs (screenshot(), edge.x, edge.y, focused ? mint : halfMint, partialCoverageTolerance);
         });
     };
 
@@ -133,4 +131,4 @@ TEST_F (EditorWindow, KeyboardFocusThickensTheFreezeButtonsOutline)
     EXPECT_TRUE (pixelIs (screenshot(), edge.x + 1, edge.y, mint, blendTolerance)) << "a quarter of mint over mint";
     EXPECT_TRUE (pixelIs (screenshot(), edge.x - 1, edge.y, mint)) << "the outline reaches the button's edge";
 }
-}
+} // namespace

@@ -90,10 +90,18 @@ struct TextCase
 TEST (Parameters, ValuesReadAsTheirTexts)
 {
     const TextCase cases[] = {
-        { "shift", 0.0f, "0.0 st" },   { "shift", -12.0f, "-12.0 st" }, { "shift", 12.0f, "12.0 st" },
-        { "shift", -0.04f, "-0.0 st" }, { "shift", 3.46f, "3.5 st" },   { "blur", 0.24f, "24%" },
-        { "gain", 0.35f, "35%" },       { "blur", 1.0f, "100%" },       { "blur", 0.123f, "12.3%" },
-        { "gain", 0.999f, "99.9%" },    { "blur", 0.001f, "0.1%" },     { "gain", 0.0f, "0%" },
+        { "shift", 0.0f, "0.0 st" },
+        { "shift", -12.0f, "-12.0 st" },
+        { "shift", 12.0f, "12.0 st" },
+        { "shift", -0.04f, "-0.0 st" },
+        { "shift", 3.46f, "3.5 st" },
+        { "blur", 0.24f, "24%" },
+        { "gain", 0.35f, "35%" },
+        { "blur", 1.0f, "100%" },
+        { "blur", 0.123f, "12.3%" },
+        { "gain", 0.999f, "99.9%" },
+        { "blur", 0.001f, "0.1%" },
+        { "gain", 0.0f, "0%" },
     };
 
     auto processor = makeProcessor();
@@ -124,9 +132,16 @@ struct TypedCase
 TEST (Parameters, TypedTextSetsTheSnappedClampedValue)
 {
     const TypedCase cases[] = {
-        { "blur", "50%", 0.5f },  { "gain", "50", 0.5f },      { "blur", "0.5", 0.005f },   { "gain", " 24 %", 0.24f },
-        { "gain", "abc", 0.0f },  { "shift", "20", 12.0f },    { "shift", "-3.456", -3.46f }, { "shift", "3.5 st", 3.5f },
-        { "blur", "250%", 1.0f }, { "shift", "-40", -12.0f },
+        { "blur", "50%", 0.5f },
+        { "gain", "50", 0.5f },
+        { "blur", "0.5", 0.005f },
+        { "gain", " 24 %", 0.24f },
+        { "gain", "abc", 0.0f },
+        { "shift", "20", 12.0f },
+        { "shift", "-3.456", -3.46f },
+        { "shift", "3.5 st", 3.5f },
+        { "blur", "250%", 1.0f },
+        { "shift", "-40", -12.0f },
     };
 
     for (const auto& c : cases)
