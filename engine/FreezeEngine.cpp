@@ -143,7 +143,7 @@ void FreezeEngine::processHop() noexcept
     const bool heldSounds = crossfade.heldAmount() > 0.0f;
 
     for (int ch = 0; ch < numChannels; ++ch)
-        resynthesise (ch, w, liveSounds, heldSounds);
+        resynthesise (ch, w, liveSounds, heldSounds, blurAmount);
 }
 
 void FreezeEngine::analyse (int channel) noexcept
@@ -163,10 +163,9 @@ EngineStatus FreezeEngine::statusAfterHop() const noexcept
     return crossfade.heldAmount() > 0.0f ? EngineStatus::Releasing : EngineStatus::Ready;
 }
 
-void FreezeEngine::resynthesise (int channel, float heldWeight, bool liveSounds, bool heldSounds) noexcept
+void FreezeEngine::resynthesise (int channel, float heldWeight, bool liveSounds, bool heldSounds, float blurAmount) noexcept
 {
     Complex* const bins = transform.buffer();
-    const float blurAmount = blurSmoother.value();
     const HalfSpectrum& live = liveSpectrum[channel];
 
     // The live bins are staged in the transform's buffer, blurred or not, then blended in

@@ -115,7 +115,7 @@ public:
 private:
     void processHop() noexcept;
     void analyse (int channel) noexcept;
-    void resynthesise (int channel, float heldWeight, bool liveSounds, bool heldSounds) noexcept;
+    void resynthesise (int channel, float heldWeight, bool liveSounds, bool heldSounds, float blurAmount) noexcept;
     EngineStatus statusAfterHop() const noexcept;
     bool isHolding() const noexcept { return freezeOn && ! capturePending; }
 
