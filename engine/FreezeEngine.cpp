@@ -76,7 +76,7 @@ void FreezeEngine::processBlock (float* left, float* right, int numSamples, cons
 {
     // Only an edge of the switch arms or disarms a capture; a switch that stays on
     // after a capture keeps holding.
-    const bool on = parameters.freeze >= 0.5f;
+    const bool on = switchIsOn (parameters.freeze);
 
     if (on != freezeOn)
     {

@@ -71,7 +71,7 @@ void ZadazorKeep::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& m
     // Taken before the parameters are read: a restore sets the switch before it hands over the
     // sound, so a switch seen off here was turned off after that restore.
     restoredHeld.take ([this] (const zadazor::HeldSound& sound) {
-        if (freezeValue.load() >= 0.5f)
+        if (zadazor::switchIsOn (freezeValue.load()))
             engine.restoreHeld (sound);
     });
 
@@ -101,7 +101,7 @@ void ZadazorKeep::reset()
     const auto resetParameters = currentParameters();
     bypass.reset (sampleRate);
     engine.reset (sampleRate, resetParameters,
-                  resetParameters.freeze >= 0.5f ? zadazor::HeldOnReset::keep : zadazor::HeldOnReset::drop);
+                  zadazor::switchIsOn (resetParameters.freeze) ? zadazor::HeldOnReset::keep : zadazor::HeldOnReset::drop);
 }
 
 bool ZadazorKeep::hasEditor() const { return true; }
@@ -123,7 +123,7 @@ void ZadazorKeep::getStateInformation (juce::MemoryBlock& destData)
     // A sound restored but not yet taken by the audio thread is the one about to be held.
     const auto savedFreeze = state.getChildWithProperty ("id", ParameterIds::freeze).getProperty ("value");
 
-    if (static_cast<float> (savedFreeze) >= 0.5f)
+    if (zadazor::switchIsOn (static_cast<float> (savedFreeze)))
     {
         auto sound = std::make_unique<zadazor::HeldSound>();
 
@@ -181,7 +181,7 @@ void ZadazorKeep::setStateInformation (const void* data, int sizeInBytes)
     // Handed over after the switch is set, for the audio thread to find both together.
     auto sound = std::make_unique<zadazor::HeldSound>();
 
-    if (freezeParam->load() >= 0.5f && HeldSoundElement::read (*xml, *sound))
+    if (zadazor::switchIsOn (freezeParam->load()) && HeldSoundElement::read (*xml, *sound))
         restoredHeld.post (*sound);
     else
         restoredHeld.cancel();
