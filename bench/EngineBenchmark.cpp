@@ -107,8 +107,7 @@ private:
     cost in these transforms, which moves less with the machine's load than their time does. */
 double fftwTransformSeconds()
 {
-    static const double seconds = []
-    {
+    static const double seconds = [] {
         constexpr int transformsPerBatch = 500;
         FftwTransform fftw;
         std::vector<double> batchSeconds (31);

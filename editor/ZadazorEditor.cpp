@@ -63,9 +63,9 @@ const char* statusText (EngineStatus status)
     switch (status)
     {
         case EngineStatus::WaitingForFrame: return "WAITING FOR FRAME";
-        case EngineStatus::Holding: return "HELD SPECTRUM";
-        case EngineStatus::Releasing: return "RELEASING";
-        case EngineStatus::Ready: break;
+        case EngineStatus::Holding:         return "HELD SPECTRUM";
+        case EngineStatus::Releasing:       return "RELEASING";
+        case EngineStatus::Ready:           break;
     }
 
     return "HOLD READY";
@@ -336,7 +336,7 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZadazorEditor)
 };
-}
+} // namespace
 
 juce::AudioProcessorEditor* ZadazorKeep::createEditor()
 {

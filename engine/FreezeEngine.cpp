@@ -90,7 +90,7 @@ void FreezeEngine::processBlock (float* left, float* right, int numSamples, cons
 {
     // Only an edge of the switch arms or disarms a capture; a switch that stays on
     // after a capture keeps holding.
-    const bool on = parameters.freeze >= 0.5f;
+    const bool on = switchIsOn (parameters.freeze);
 
     if (on != freezeOn)
     {
@@ -195,7 +195,7 @@ void FreezeEngine::processHop() noexcept
     const bool heldSounds = crossfade.heldAmount() > 0.0f;
 
     for (int ch = 0; ch < numChannels; ++ch)
-        resynthesise (ch, w, liveSounds, heldSounds);
+        resynthesise (ch, w, liveSounds, heldSounds, blurAmount);
 
     // The next hop may capture, measuring each bin's phase step against this hop's analysis:
     // that one hears nothing from before the jump, as after a reset, so a capture made a frame
@@ -230,10 +230,9 @@ EngineStatus FreezeEngine::statusAfterHop() const noexcept
     return crossfade.heldAmount() > 0.0f ? EngineStatus::Releasing : EngineStatus::Ready;
 }
 
-void FreezeEngine::resynthesise (int channel, float heldWeight, bool liveSounds, bool heldSounds) noexcept
+void FreezeEngine::resynthesise (int channel, float heldWeight, bool liveSounds, bool heldSounds, float blurAmount) noexcept
 {
     Complex* const bins = transform.buffer();
-    const float blurAmount = blurSmoother.value();
     const HalfSpectrum& live = liveSpectrum[channel];
 
     // The live bins are staged in the transform's buffer, blurred or not, then blended in

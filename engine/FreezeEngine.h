@@ -65,8 +65,15 @@ struct EngineParameters
     float mix = 1.0f;    ///< 0 dry .. 1 wet
     float blur = 0.0f;   ///< 0 .. 1
     float shift = 0.0f;  ///< semitones, -12 .. 12
-    float freeze = 0.0f; ///< on from 0.5 up
+    float freeze = 0.0f; ///< on where switchIsOn says so
 };
+
+/** Whether the value of a switch stands for on. Hosts may send a switch any value in 0 .. 1;
+    from 0.5 up it is on, and everything that reads the freeze switch decides it here. */
+constexpr bool switchIsOn (float value) noexcept
+{
+    return value >= 0.5f;
+}
 
 /**
     The spectral freeze engine: a 2048-point STFT with a hop of 256 samples, a spectral
@@ -155,7 +162,7 @@ private:
     void followSong (SongPosition position, int numSamples, const EngineParameters& parameters) noexcept;
     void processHop() noexcept;
     void analyse (int channel, bool sinceCount = false) noexcept;
-    void resynthesise (int channel, float heldWeight, bool liveSounds, bool heldSounds) noexcept;
+    void resynthesise (int channel, float heldWeight, bool liveSounds, bool heldSounds, float blurAmount) noexcept;
     EngineStatus statusAfterHop() const noexcept;
     bool isHolding() const noexcept { return freezeOn && ! capturePending; }
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/kernels/BinKernels.h"
 #include "engine/EngineDimensions.h"
 #include "engine/HeldSound.h"
-#include "engine/SpectralBlur.h"
+#include "engine/kernels/BinKernels.h"
 #include "engine/simd/SimdLevel.h"
+#include "engine/SpectralBlur.h"
 
 #include <cstdint>
 

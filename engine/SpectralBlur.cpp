@@ -1,7 +1,8 @@
 #include "engine/SpectralBlur.h"
 
+#include "engine/kernels/BlurBin.h"
+
 #include <algorithm>
-#include <cmath>
 
 namespace zadazor
 {
@@ -52,40 +53,20 @@ void SpectralBlur::blurOrCopy (const HalfSpectrum& spectrum, Complex* out, int f
 
 Complex SpectralBlur::blurBin (Complex v, int k, float amount) const noexcept
 {
-    const auto windowMean = [this, k] (int radius)
-    {
-        // Cut off, not mirrored, at the ends: the mean covers only bins that exist.
-        const int lo = std::max (k - radius, 0);
-        const int hi = std::min (k + radius + 1, numBins);
-        return (powerPrefix[hi] - powerPrefix[lo]) / static_cast<double> (hi - lo);
-    };
-
     const auto [radius, frac] = radiusFor (amount);
-    const double inner = windowMean (radius);
-    const double outer = windowMean (radius + 1);
-    const auto target = static_cast<float> (inner + (outer - inner) * static_cast<double> (frac));
-
-    const float p = binPower (v);
-    const float t = std::max (p + (target - p) * amount, 0.0f);
-
-    if (p > silentPower)
-    {
-        const float scale = std::sqrt (t / p);
-        return { v.real() * scale, v.imag() * scale };
-    }
-
-    return { std::sqrt (t), 0.0f };
+    return zadazor::blurBin ({ powerPrefix, radius, frac, amount }, v, k);
 }
 
 void SpectralBlur::blurBins (const Complex* in, Complex* out, int first, int end, float amount) const noexcept
 {
     const BlurRadius blurRadius = radiusFor (amount);
+    const BlurShape shape { powerPrefix, blurRadius.whole, blurRadius.frac, amount };
     int k = first;
 
     if (blurRadius.whole >= 0 && blurRadius.whole <= maxPaddedRadius)
-        k = kernels.blurBins ({ powerPrefix, blurRadius.whole, blurRadius.frac, amount }, in, out, first, end);
+        k = kernels.blurBins (shape, in, out, first, end);
 
     for (; k < end; ++k)
-        out[k] = blurBin (in[k], k, amount);
+        out[k] = zadazor::blurBin (shape, in[k], k);
 }
 } // namespace zadazor

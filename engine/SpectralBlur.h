@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/kernels/BinKernels.h"
 #include "engine/EngineDimensions.h"
+#include "engine/kernels/BinKernels.h"
 #include "engine/simd/SimdLevel.h"
 
 namespace zadazor
@@ -19,9 +19,6 @@ class SpectralBlur
 public:
     /** Blur amounts below this leave a spectrum untouched. */
     static constexpr float threshold = 0.0001f;
-
-    /** Below this power a bin's phase is meaningless, so it is not divided by. */
-    static constexpr float silentPower = 1e-24f;
 
     /** Runs several bins at a time at `level`, or the widest level this CPU supports below it;
         every level gives the same bits. */

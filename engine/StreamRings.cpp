@@ -123,8 +123,7 @@ void StreamRings::windowedFrame (int channel, const float* window, Complex* fram
 {
     float* const values = interleaved (frame);
 
-    forEachRingRun (writePos, [this, channel, window, values] (int ringStart, int frameStart, int count)
-    {
+    forEachRingRun (writePos, [this, channel, window, values] (int ringStart, int frameStart, int count) {
         kernels->windowRun (inputRing[channel] + ringStart, window + frameStart, values + 2 * frameStart, count);
     });
 }
@@ -139,8 +138,7 @@ void StreamRings::overlapAdd (int channel, const float* window, const Complex* f
 {
     const float* const values = interleaved (frame);
 
-    forEachRingRun (writePos, [this, channel, window, values] (int ringStart, int frameStart, int count)
-    {
+    forEachRingRun (writePos, [this, channel, window, values] (int ringStart, int frameStart, int count) {
         kernels->overlapAddRun (outputRing[channel] + ringStart, window + frameStart, values + 2 * frameStart, synthesisScale, count);
     });
 }

@@ -1,8 +1,8 @@
 #include "engine/Transform.h"
 
-#include "engine/maths/SinCos.h"
 #include "engine/kernels/TransformKernels.h"
 #include "engine/kernels/TransformPasses.h"
+#include "engine/maths/SinCos.h"
 #include "engine/simd/Lanes.h"
 
 namespace zadazor
@@ -28,9 +28,9 @@ FftKernel fftKernel (SimdLevel level) noexcept
         case SimdLevel::avx2:   return &fftAvx2;
 #endif
 #if ZADAZOR_HAVE_SSE2_LANES
-        case SimdLevel::sse2:   return &fftSse2;
+        case SimdLevel::sse2: return &fftSse2;
 #endif
-        default:                return &fftPlain;
+        default: return &fftPlain;
     }
 }
 

@@ -3,8 +3,8 @@
 #include "engine/StreamRings.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cmath>
+#include <iterator>
 
 void DelayedBypass::reset (double sampleRate) noexcept
 {

@@ -21,7 +21,7 @@ constexpr const char* xmlDeclarationEnd = "?>";
 std::uint32_t littleEndianWord (const unsigned char* bytes)
 {
     return std::uint32_t (bytes[0]) | std::uint32_t (bytes[1]) << 8 | std::uint32_t (bytes[2]) << 16
-         | std::uint32_t (bytes[3]) << 24;
+           | std::uint32_t (bytes[3]) << 24;
 }
 
 bool isPlainTextByte (unsigned char byte)

@@ -76,7 +76,7 @@ void ZadazorKeep::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& m
     restoredHeld.take ([this] (const zadazor::HeldSound* sound) {
         if (sound == nullptr)
             startAfresh();
-        else if (freezeValue.load() >= 0.5f)
+        else if (zadazor::switchIsOn (freezeValue.load()))
             engine.restoreHeld (*sound);
     });
 
@@ -141,7 +141,7 @@ void ZadazorKeep::reset()
     const auto resetParameters = currentParameters();
     bypass.reset (sampleRate);
     engine.reset (sampleRate, resetParameters,
-                  resetParameters.freeze >= 0.5f ? zadazor::HeldOnReset::keep : zadazor::HeldOnReset::drop);
+                  zadazor::switchIsOn (resetParameters.freeze) ? zadazor::HeldOnReset::keep : zadazor::HeldOnReset::drop);
 }
 
 void ZadazorKeep::startAfresh()
@@ -170,7 +170,7 @@ void ZadazorKeep::getStateInformation (juce::MemoryBlock& destData)
     // after a restore without one, nothing is held until the next capture.
     const auto savedFreeze = state.getChildWithProperty ("id", ParameterIds::freeze).getProperty ("value");
 
-    if (static_cast<float> (savedFreeze) >= 0.5f)
+    if (zadazor::switchIsOn (static_cast<float> (savedFreeze)))
     {
         auto sound = std::make_unique<zadazor::HeldSound>();
 
@@ -237,7 +237,7 @@ bool ZadazorKeep::setStateInformationChecked (const void* data, int sizeInBytes)
     // Handed over after the switch is set, for the audio thread to find both together.
     auto sound = std::make_unique<zadazor::HeldSound>();
 
-    if (freezeParam->load() < 0.5f)
+    if (! zadazor::switchIsOn (freezeParam->load()))
         restoredHeld.cancel();
     else if (HeldSoundElement::read (*xml, *sound))
         restoredHeld.post (*sound);
@@ -250,7 +250,7 @@ bool ZadazorKeep::setStateInformationChecked (const void* data, int sizeInBytes)
 bool ZadazorKeep::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     return layouts.getMainInputChannelSet() == juce::AudioChannelSet::stereo()
-        && layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
+           && layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -7,7 +7,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 
 tools/install-deps.sh
-tools/build.sh build
+# Only what the demo runs and installs; ./tools/test.sh builds the rest.
+tools/build.sh build -- ZadazorKeep_VST3 ZadazorKeep_LV2 zadazor-render
 cmake --install build --prefix "$HOME" --component user > /dev/null
 echo "Installed: $HOME/.vst3/Zadazor Keep 7a1e93b2.vst3"
 echo "           $HOME/.lv2/Zadazor Keep 7a1e93b2.lv2"

@@ -42,9 +42,9 @@ const BinKernels& binKernels (SimdLevel level) noexcept
         case SimdLevel::avx2:   return binKernelsAvx2;
 #endif
 #if ZADAZOR_HAVE_SSE2_LANES
-        case SimdLevel::sse2:   return binKernelsSse2;
+        case SimdLevel::sse2: return binKernelsSse2;
 #endif
-        default:                return binKernelsPlain;
+        default: return binKernelsPlain;
     }
 }
 } // namespace zadazor

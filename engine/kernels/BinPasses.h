@@ -7,10 +7,10 @@
 // (compiled for the baseline) finish it.
 
 #include "engine/kernels/BinKernels.h"
+#include "engine/kernels/BlurBin.h"
 #include "engine/maths/ExactReduction.h"
 #include "engine/maths/PhaseWrap.h"
 #include "engine/maths/SinCos.h"
-#include "engine/SpectralBlur.h"
 
 namespace zadazor
 {
@@ -94,7 +94,7 @@ void advancePhasesLanes (float* phases, const float* steps, float ratio, int cou
         phases[k] = wrapPhase (ratio * steps[k] + phases[k]);
 }
 
-/** SpectralBlur::blurBin for T::width bins at a time. The padded sums give every window the
+/** blurBin for T::width bins at a time. The padded sums give every window the
     sums of the bins it covers; only the divisors, the numbers of those bins, differ from lane
     to lane near the ends. */
 template <typename T, typename D>
@@ -106,7 +106,7 @@ int blurBinsLanes (const BlurShape& shape, const Complex* in, Complex* out, int 
     const auto r = static_cast<float> (radius);
     const T offsets = T::load (laneOffsets), none = T::broadcast (0.0f), all = T::broadcast (static_cast<float> (numBins));
     const D frac = D::broadcast (static_cast<double> (shape.frac));
-    const T amount = T::broadcast (shape.amount), silent = T::broadcast (SpectralBlur::silentPower);
+    const T amount = T::broadcast (shape.amount), silent = T::broadcast (silentBinPower);
     int k = first;
 
     for (; k + T::width <= end; k += T::width)

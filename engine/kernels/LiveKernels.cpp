@@ -22,9 +22,9 @@ const LiveKernels& liveKernels (SimdLevel level) noexcept
         case SimdLevel::avx2:   return liveKernelsAvx2;
 #endif
 #if ZADAZOR_HAVE_SSE2_LANES
-        case SimdLevel::sse2:   return sse2Kernels;
+        case SimdLevel::sse2: return sse2Kernels;
 #endif
-        default:                return plainKernels;
+        default: return plainKernels;
     }
 }
 } // namespace zadazor

@@ -40,8 +40,7 @@ alignas (64) constexpr float oddPairSigns[] = { 0.0f, 0.0f, -0.0f, -0.0f, 0.0f, 
 template <typename T>
 void windowRun (const float* ring, const float* window, float* frame, int count) noexcept
 {
-    inLanes<T> (count, [=] (auto lanes, int i)
-    {
+    inLanes<T> (count, [=] (auto lanes, int i) {
         using L = decltype (lanes);
         L::storeComplex (frame + 2 * i, L::load (ring + i) * L::load (window + i), L::broadcast (0.0f));
     });
@@ -50,8 +49,7 @@ void windowRun (const float* ring, const float* window, float* frame, int count)
 template <typename T>
 void overlapAddRun (float* ring, const float* window, const float* frame, float scale, int count) noexcept
 {
-    inLanes<T> (count, [=] (auto lanes, int i)
-    {
+    inLanes<T> (count, [=] (auto lanes, int i) {
         using L = decltype (lanes);
         L re, im;
         L::loadComplex (frame + 2 * i, re, im);
@@ -62,8 +60,7 @@ void overlapAddRun (float* ring, const float* window, const float* frame, float 
 template <typename T>
 void exchangeRun (float* input, float* output, float* samples, const float* mix, float bound, int count) noexcept
 {
-    inLanes<T> (count, [=] (auto lanes, int i)
-    {
+    inLanes<T> (count, [=] (auto lanes, int i) {
         using L = decltype (lanes);
         const L dry = L::load (input + i);
         const L wet = L::load (output + i);
@@ -77,8 +74,7 @@ void exchangeRun (float* input, float* output, float* samples, const float* mix,
 template <typename T>
 void centre (const float* bins, float* live, float* previous) noexcept
 {
-    inLanes<T> (2 * numBins, [=] (auto lanes, int f)
-    {
+    inLanes<T> (2 * numBins, [=] (auto lanes, int f) {
         using L = decltype (lanes);
         L::load (live + f).store (previous + f);
         L::flipSigns (L::load (bins + f), L::load (oddPairSigns + (f & 3))).store (live + f);
@@ -127,8 +123,7 @@ void synthesise (float* bins, const float* held, float w, bool liveSounds, bool 
     }
 
     // Each run of bins is written, and its conjugates in reverse order below the top.
-    inLanes<T> (nyquistBin - 1, [=] (auto lanes, int i)
-    {
+    inLanes<T> (nyquistBin - 1, [=] (auto lanes, int i) {
         using L = decltype (lanes);
         const int k = 1 + i;
         L re, im;
@@ -170,8 +165,7 @@ template <typename T>
 void bandPeaks (const float* left, const float* right, float* powers,
                 const std::int32_t* starts, const std::int32_t* ends, float* peaks) noexcept
 {
-    inLanes<T> (numBins, [=] (auto lanes, int b)
-    {
+    inLanes<T> (numBins, [=] (auto lanes, int b) {
         using L = decltype (lanes);
         L leftRe, leftIm, rightRe, rightIm;
         L::loadComplex (left + 2 * b, leftRe, leftIm);
@@ -187,8 +181,7 @@ void bandPeaks (const float* left, const float* right, float* powers,
 template <typename T>
 void log10Run (const float* values, float* logs, int count) noexcept
 {
-    inLanes<T> (count, [=] (auto lanes, int k)
-    {
+    inLanes<T> (count, [=] (auto lanes, int k) {
         using L = decltype (lanes);
         log10Lanes (L::load (values + k)).store (logs + k);
     });

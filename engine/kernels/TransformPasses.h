@@ -55,7 +55,7 @@ inline void stagesAt (float* re, float* im, float* interleaved, const FftTables&
         const int span = h << s;
 
         ZADAZOR_UNROLL
-    for (int q = 0; q < count; ++q)
+        for (int q = 0; q < count; ++q)
             if ((q & (1 << s)) == 0)
             {
                 // Offset of the butterfly within its block of 2 span values.
@@ -120,14 +120,14 @@ void runTransform (float* interleaved, float* re, float* im, const FftTables& ta
         ZADAZOR_UNROLL
         for (int h = 1; h < width; h *= 2)
             ZADAZOR_UNROLL
-            for (int j = 0; j < width; ++j)
-                if ((j & h) == 0)
-                {
-                    const int twiddle = h + (j & (h - 1));
-                    butterfly (rows[j], cols[j], rows[j + h], cols[j + h],
-                               T::broadcast (tables.stageTwiddleRe[twiddle]),
-                               lanesSign * T::broadcast (tables.stageTwiddleIm[twiddle]));
-                }
+        for (int j = 0; j < width; ++j)
+            if ((j & h) == 0)
+            {
+                const int twiddle = h + (j & (h - 1));
+                butterfly (rows[j], cols[j], rows[j + h], cols[j + h],
+                           T::broadcast (tables.stageTwiddleRe[twiddle]),
+                           lanesSign * T::broadcast (tables.stageTwiddleIm[twiddle]));
+            }
 
         T::transpose (rows);
         T::transpose (cols);

@@ -39,7 +39,7 @@ inline T log10Lanes (T x)
     const T lo = ((f - hi) - halfSquare) + r;
 
     return exponent * T::broadcast (log10Of2Low) + (lo + hi) * T::broadcast (inverseLn10Low)
-         + lo * T::broadcast (inverseLn10High) + hi * T::broadcast (inverseLn10High) + exponent * T::broadcast (log10Of2High);
+           + lo * T::broadcast (inverseLn10High) + hi * T::broadcast (inverseLn10High) + exponent * T::broadcast (log10Of2High);
 }
 } // namespace
 } // namespace zadazor

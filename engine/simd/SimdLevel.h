@@ -9,10 +9,10 @@ namespace zadazor
 */
 enum class SimdLevel
 {
-    plain,  // one value at a time, any CPU
-    sse2,   // 4 floats, every x86-64 CPU
-    avx2,   // 8 floats
-    avx512  // 16 floats (AVX-512F)
+    plain, // one value at a time, any CPU
+    sse2,  // 4 floats, every x86-64 CPU
+    avx2,  // 8 floats
+    avx512 // 16 floats (AVX-512F)
 };
 
 /** The widest level that this build contains and that the running CPU and operating

@@ -95,7 +95,12 @@ TEST_F (KnobDrawing, DrawsNothingWhenTheTrackRadiusWouldBeBelowFive)
         bool drawn;
     };
     const Case cases[] = {
-        { 21, 21, false }, { 22, 22, true }, { 200, 21, false }, { 21, 200, false }, { 200, 22, true }, { 0, 0, false },
+        { 21, 21, false },
+        { 22, 22, true },
+        { 200, 21, false },
+        { 21, 200, false },
+        { 200, 22, true },
+        { 0, 0, false },
     };
 
     const juce::Rectangle<int> canvas { 220, 220 };
@@ -150,9 +155,12 @@ TEST_F (FreezeButtonLook, FillsItsBoxByToggleStateAndMouseState)
         juce::uint32 fill;
     };
     const Case cases[] = {
-        { false, juce::Button::buttonNormal, 0xff192634 }, { false, juce::Button::buttonOver, 0xff2d3946 },
-        { false, juce::Button::buttonDown, 0xff15202c },   { true, juce::Button::buttonNormal, 0xff9ed8bd },
-        { true, juce::Button::buttonOver, 0xffa6dbc3 },    { true, juce::Button::buttonDown, 0xff85b7a0 },
+        { false, juce::Button::buttonNormal, 0xff192634 },
+        { false, juce::Button::buttonOver, 0xff2d3946 },
+        { false, juce::Button::buttonDown, 0xff15202c },
+        { true, juce::Button::buttonNormal, 0xff9ed8bd },
+        { true, juce::Button::buttonOver, 0xffa6dbc3 },
+        { true, juce::Button::buttonDown, 0xff85b7a0 },
     };
 
     for (const auto& c : cases)
@@ -300,4 +308,4 @@ TEST_F (ParameterControls, MovingAControlWritesItsParameterAndTellsTheHost)
 
     processor->removeListener (&host);
 }
-}
+} // namespace

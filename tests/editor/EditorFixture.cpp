@@ -85,8 +85,7 @@ juce::Colour pixelAt (const juce::Image& image, int x, int y)
 juce::Colour blend (juce::Colour below, juce::Colour above)
 {
     const auto a = above.getFloatAlpha();
-    const auto mixChannel = [a] (juce::uint8 from, juce::uint8 to)
-    {
+    const auto mixChannel = [a] (juce::uint8 from, juce::uint8 to) {
         return (juce::uint8) juce::roundToInt ((float) from + ((float) to - (float) from) * a);
     };
 
@@ -108,7 +107,7 @@ juce::String hex (juce::Colour colour)
 {
     return "0x" + colour.toDisplayString (true).toLowerCase();
 }
-}
+} // namespace
 
 ::testing::AssertionResult pixelIs (const juce::Image& image, int x, int y, juce::Colour expected, int tolerance)
 {

@@ -15,12 +15,12 @@
 // The palette as a user sees it, written out independently of the editor's own constants.
 namespace Palette
 {
-    const juce::Colour background { 0xff101923 };
-    const juce::Colour ink { 0xffecf4ed };
-    const juce::Colour ice { 0xffb7d8ee };
-    const juce::Colour panel { 0xff192634 };
-    const juce::Colour mint { 0xff9ed8bd };
-}
+const juce::Colour background { 0xff101923 };
+const juce::Colour ink { 0xffecf4ed };
+const juce::Colour ice { 0xffb7d8ee };
+const juce::Colour panel { 0xff192634 };
+const juce::Colour mint { 0xff9ed8bd };
+} // namespace Palette
 
 // An editor window opened and closed the way a host's plug-in wrapper does it.
 class OpenEditor

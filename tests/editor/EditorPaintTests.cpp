@@ -15,7 +15,6 @@ using zadazor::EngineStatus;
 const juce::Colour grid = blend (background, ink.withAlpha (0.13f));
 const juce::Colour heldFill = blend (background, mint.withAlpha (0.2f));
 
-
 class EditorPaint : public EditorTest
 {
 protected:
@@ -327,4 +326,4 @@ TEST_F (EditorPaint, WritesEveryTextInItsBoxFontColourAndAlignment)
         EXPECT_FALSE (sameRegion (image, blank, t.box)) << t.text << " is drawn at all";
     }
 }
-}
+} // namespace

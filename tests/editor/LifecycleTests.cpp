@@ -88,4 +88,4 @@ TEST (EditorLifecycle, OpensAndClosesHundredsOfTimesWhileAudioStreams)
     EXPECT_EQ (processor->getActiveEditor(), nullptr);
     EXPECT_GT (stream.blocksStreamed(), 0);
 }
-}
+} // namespace

@@ -170,4 +170,4 @@ TEST_F (EditorWindow, KeyboardFocusThickensTheFreezeButtonsOutline)
     EXPECT_TRUE (pixelIs (screenshot(), edge.x + 1, edge.y, mint, blendTolerance)) << "a quarter of mint over mint";
     EXPECT_TRUE (pixelIs (screenshot(), edge.x - 1, edge.y, mint)) << "the outline reaches the button's edge";
 }
-}
+} // namespace

@@ -7,26 +7,26 @@ namespace XScreen
 {
 namespace
 {
-    Display* display = nullptr;
+Display* display = nullptr;
 
-    int ignore (Display*, XErrorEvent*)
-    {
-        return 0;
-    }
-
-    int shiftOf (unsigned long mask)
-    {
-        int shift = 0;
-
-        while (mask != 0 && (mask & 1) == 0)
-        {
-            mask >>= 1;
-            ++shift;
-        }
-
-        return shift;
-    }
+int ignore (Display*, XErrorEvent*)
+{
+    return 0;
 }
+
+int shiftOf (unsigned long mask)
+{
+    int shift = 0;
+
+    while (mask != 0 && (mask & 1) == 0)
+    {
+        mask >>= 1;
+        ++shift;
+    }
+
+    return shift;
+}
+} // namespace
 
 void ignoreProtocolErrors()
 {
@@ -79,4 +79,4 @@ Pixels grab (int x, int y, int width, int height)
     XDestroyImage (image);
     return pixels;
 }
-}
+} // namespace XScreen

@@ -102,8 +102,7 @@ TEST (Atan2Sample, WithinHalfAnUlpAcrossExponentsQuadrantsAndTheDiagonal)
     const auto magnitudes = magnitudesOfEveryExponent();
     Tally angle, length;
 
-    const auto check = [&] (float y, float x)
-    {
+    const auto check = [&] (float y, float x) {
         angle.add (y, x, atan2Error (atan2Of (y, x), y, x));
         length.add (y, x, hypotError (hypotOf (x, y), x, y));
     };

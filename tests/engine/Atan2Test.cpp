@@ -26,6 +26,7 @@ struct Case
 
 TEST (Atan2, SignedZerosAxesAndInfinities)
 {
+    // clang-format off
     const Case cases[] = {
         { 0.0f, 0.0f, 0.0f },        { -0.0f, 0.0f, -0.0f },      { 0.0f, -0.0f, pi },           { -0.0f, -0.0f, -pi },
         { 0.0f, -1.0f, pi },         { -0.0f, -1.0f, -pi },       { 0.0f, 1.0f, 0.0f },          { -0.0f, 1.0f, -0.0f },
@@ -36,6 +37,7 @@ TEST (Atan2, SignedZerosAxesAndInfinities)
         { infinity, 1.0f, halfPi },  { -infinity, -1.0f, -halfPi }, { 1e-45f, 1e38f, 0.0f },    { 1e38f, 1e-45f, halfPi },
         { nan, 1.0f, nan },          { 1.0f, nan, nan },          { nan, infinity, nan },
     };
+    // clang-format on
 
     for (const auto& c : cases)
         EXPECT_TRUE (sameValue (atan2Of (c.y, c.x), c.expected)) << c.y << ", " << c.x << ": " << atan2Of (c.y, c.x);
@@ -43,11 +45,13 @@ TEST (Atan2, SignedZerosAxesAndInfinities)
 
 TEST (Hypot, ExactValuesEdgesAndNaN)
 {
+    // clang-format off
     const Case cases[] = {
         { 3.0f, 4.0f, 5.0f },        { -3.0f, -4.0f, 5.0f },      { 0.0f, -0.0f, 0.0f },         { 1e-45f, 1e-45f, 1e-45f },
         { 3.4028235e38f, 3.4028235e38f, infinity },               { 3.0e38f, 1.0f, 3.0e38f },
         { infinity, nan, infinity }, { nan, -infinity, infinity }, { nan, 1.0f, nan },
     };
+    // clang-format on
 
     for (const auto& c : cases)
         EXPECT_TRUE (sameValue (hypotOf (c.y, c.x), c.expected)) << c.y << ", " << c.x << ": " << hypotOf (c.y, c.x);

@@ -69,7 +69,7 @@ TEST (Crossfade, StaysWithinLiveAndHeldAndStartsAtTheInitialStep)
 TEST (Crossfade, WeightsTheHeldSpectrumByASmoothstep)
 {
     Crossfade crossfade;
-    crossfade.prepare (51200.0f);  // a step of exactly 0.1
+    crossfade.prepare (51200.0f); // a step of exactly 0.1
 
     std::vector<float> weights { crossfade.heldWeight() };
     for (int hop = 0; hop < 10; ++hop)

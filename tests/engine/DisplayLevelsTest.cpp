@@ -65,6 +65,7 @@ int bandWithOnly (const DisplayLevels& levels, int bin, int excluded)
 }
 
 /** bandStart and bandEnd (exclusive) of the 110 display bands. */
+// clang-format off
 constexpr std::array<std::pair<int, int>, numBands> expectedBands { {
     { 1, 3 }, { 1, 3 }, { 1, 3 }, { 1, 3 }, { 1, 3 },
     { 1, 3 }, { 1, 3 }, { 1, 3 }, { 1, 3 }, { 1, 3 },
@@ -89,6 +90,7 @@ constexpr std::array<std::pair<int, int>, numBands> expectedBands { {
     { 545, 582 }, { 580, 620 }, { 618, 660 }, { 658, 703 }, { 701, 749 },
     { 747, 797 }, { 795, 849 }, { 847, 904 }, { 902, 963 }, { 961, 1025 },
 } };
+// clang-format on
 
 TEST (DisplayBands, TableCoversBinOneToNyquistInElevenBandsPerOctave)
 {
@@ -104,8 +106,7 @@ TEST (DisplayBands, TableCoversBinOneToNyquistInElevenBandsPerOctave)
 TEST (DisplayLevels, StartAndClearAtZero)
 {
     const auto display = std::make_unique<Display>();
-    const auto readAll = [&display]
-    {
+    const auto readAll = [&display] {
         std::vector<float> all;
         for (int k = 0; k < bands; ++k)
         {

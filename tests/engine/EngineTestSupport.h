@@ -67,7 +67,10 @@ private:
     static SimdLevel levelOf (SimdLevel level) { return level; }
 
     template <typename... Rest>
-    static SimdLevel levelOf (const std::tuple<SimdLevel, Rest...>& param) { return std::get<0> (param); }
+    static SimdLevel levelOf (const std::tuple<SimdLevel, Rest...>& param)
+    {
+        return std::get<0> (param);
+    }
 };
 
 inline const auto everySimdLevel = ::testing::Values (SimdLevel::plain, SimdLevel::sse2, SimdLevel::avx2, SimdLevel::avx512);
@@ -142,8 +145,7 @@ inline void streamSilence (FreezeEngine& engine, int n, Params p = {}, int block
 /** Distance in units in the last place between two finite floats. */
 inline std::int64_t ulpDistance (float a, float b)
 {
-    const auto ordered = [] (float x)
-    {
+    const auto ordered = [] (float x) {
         std::int32_t i;
         std::memcpy (&i, &x, sizeof i);
         return i < 0 ? std::int64_t { INT32_MIN } - i : std::int64_t { i };

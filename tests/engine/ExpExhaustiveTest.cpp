@@ -31,8 +31,7 @@ void expectNearestForEveryFloatUpTo (const char* name, float largest, Function f
     std::uint64_t checked = 0, notNearest = 0;
     double worst = 0.0;
 
-    forEveryFloatUpTo (largest, [&] (const float* values, int count)
-    {
+    forEveryFloatUpTo (largest, [&] (const float* values, int count) {
         for (int i = 0; i < count; ++i)
         {
             const double e = errorFrom (function (values[i]), reference (static_cast<double> (values[i])));

@@ -203,7 +203,6 @@ TEST (FreezeStatus, ResetWhileHoldingDropsTheHeldSoundAndRearms)
     EXPECT_EQ (engine->status(), EngineStatus::Holding);
 }
 
-
 // What another thread reads of the held sound: nothing until a capture, then the captured frame
 // with the phases of the latest hop; nothing once the switch goes off or a reset drops it.
 TEST (HeldSnapshot, FollowsTheHoldFromCaptureToRelease)
@@ -403,8 +402,7 @@ TEST (LiveBlur, AmountBelowThresholdLeavesTheLivePathUntouched)
 {
     const auto input = noise (8192, 22);
 
-    const auto outputFor = [&input] (float blur)
-    {
+    const auto outputFor = [&input] (float blur) {
         const Params params { 1.0f, blur, 0.0f, 0.0f };
         const auto engine = makeEngine (48000.0, params);
         auto output = input;
@@ -559,8 +557,12 @@ TEST (InputSamples, OnlyFiniteSamplesOfBoundedSizeGetIn)
         std::size_t at;
         float sample, asAdmitted;
     } bad[] = {
-        { true, 8800, nan, 0.0f },         { false, 8850, infinity, 0.0f }, { true, 8900, 1e30f, bound },
-        { false, 20000, -3e38f, -bound },  { true, 30000, -infinity, 0.0f }, { false, 30100, -nan, 0.0f },
+        { true, 8800, nan, 0.0f },
+        { false, 8850, infinity, 0.0f },
+        { true, 8900, 1e30f, bound },
+        { false, 20000, -3e38f, -bound },
+        { true, 30000, -infinity, 0.0f },
+        { false, 30100, -nan, 0.0f },
         { true, 30200, bound, bound },
     };
 

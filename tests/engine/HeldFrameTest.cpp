@@ -4,8 +4,8 @@
 
 #include "EngineTestSupport.h"
 
-#include "engine/maths/Exp.h"
 #include "engine/HeldFrame.h"
+#include "engine/maths/Exp.h"
 #include "engine/Transform.h"
 
 using namespace engine_test;
@@ -66,9 +66,9 @@ std::unique_ptr<Holding> captureAfter (const Stereo& signal)
 TEST (JitterHash, Lowbias32TopBitsMappedToMinusOneToOne)
 {
     const std::pair<std::uint32_t, float> cases[] = {
-        { 241u, 0.26834702f },  // lowbias32 0xa2593214
-        { 9931u, 0.9580679f },  // lowbias32 0xfaa1f881
-        { 0u, -1.0f },          // lowbias32 maps 0 to 0
+        { 241u, 0.26834702f }, // lowbias32 0xa2593214
+        { 9931u, 0.9580679f }, // lowbias32 0xfaa1f881
+        { 0u, -1.0f },         // lowbias32 maps 0 to 0
     };
     for (const auto& [seed, expected] : cases)
         EXPECT_TRUE (withinUlps (HeldFrame::jitterHash (seed), expected, 1)) << "seed " << seed;
@@ -142,7 +142,7 @@ TEST_P (CapturedSine, PeakBinsGetTheMeasuredAdvanceWithoutJitter)
 
 INSTANTIATE_TEST_SUITE_P (
     Sines, CapturedSine,
-    ::testing::Values (SineCase { 100.0, 100, 100 * pi / 4, 2e-5 },             // on the bin centre
+    ::testing::Values (SineCase { 100.0, 100, 100 * pi / 4, 2e-5 },            // on the bin centre
                        SineCase { 100.25, 100, 100 * pi / 4 + pi / 16, 1e-4 }, // a quarter bin above
                        SineCase { 1000.0, 1000, 1000 * pi / 4, 2e-4 }));
 
@@ -253,6 +253,7 @@ TEST_P (Transposition, TargetBinsReadTheScaledSourcePosition)
     EXPECT_EQ (target[0], Complex {});
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P (
     Ratios, Transposition,
     ::testing::Values (TranspositionCase { "Unison", 1.0f, 1.0f, { { 1, 1 }, { 500, 500 }, { 1023, 1023 } }, nyquist },
@@ -264,6 +265,7 @@ INSTANTIATE_TEST_SUITE_P (
                        TranspositionCase { "SlightlyFlat", 0.99f, 1.0f / std::sqrt (0.99f),
                                            { { 1013, 1013.0f / 0.99f }, { 400, 400.0f / 0.99f } }, 1014 }),
     [] (const auto& instance) { return std::string (instance.param.name); });
+// clang-format on
 
 TEST (HeldResynthesis, UnisonPassesTheRotatedSourceThroughExactly)
 {
@@ -395,9 +397,11 @@ TEST_P (HeldResynthesisKernel, GivesThePlainBitsAtEveryRatioAndBlur)
 
     // Just above 0.5 a vector's source bins spread the widest; below it (outside the shift
     // range) the transposition is the plain one.
+    // clang-format off
     const std::pair<float, float> hops[] = { { 1.0f, 0.0f }, { 2.0f, 0.5f }, { 0.5f, 0.5f }, { 0.50000006f, 0.5f },
                                              { 0.99f, 1.0f }, { 1.4983071f, 0.0001f }, { 0.70710677f, 0.00009f },
                                              { 1.25f, 0.37f }, { 0.3f, 0.37f } };
+    // clang-format on
     bool justCaptured = true;
 
     for (const auto& [ratio, blurAmount] : hops)

@@ -348,7 +348,9 @@ struct Model
             levels (held, heldLevels);
         }
 
+        // clang-format off
         status = (freezeOn && capturePending) ? 1 : freezeOn ? 2 : heldAmount > 0.0f ? 3 : 0;
+        // clang-format on
 
         const float a = heldAmount;
         const float w = (3.0f - 2.0f * a) * (a * a);

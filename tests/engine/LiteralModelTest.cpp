@@ -1,8 +1,8 @@
 /** The engine against a plain, literal implementation of the same algorithm, bit for bit,
     through every state, with parameters moving and blocks of every size. */
 
-#include "EngineTestSupport.h"
 #include "LiteralModel.h"
+#include "EngineTestSupport.h"
 
 namespace
 {
@@ -64,8 +64,8 @@ TEST_P (LiteralModel, EngineMatchesItBitForBitThroughEveryState)
         // Freeze on early (waiting), off, on again (capture, hold), off (release), and so on;
         // shift and blur sweep while holding.
         const bool freeze = (seconds > 0.01 && seconds < 0.03) || (seconds > 0.6 && seconds < 2.2)
-                         || (seconds > 2.4 && seconds < 2.45) || (seconds > 3.1 && seconds < 4.6)
-                         || seconds > 5.5;
+                            || (seconds > 2.4 && seconds < 2.45) || (seconds > 3.1 && seconds < 4.6)
+                            || seconds > 5.5;
         Params p;
         p.freeze = freeze ? 1.0f : (unit (random) < 0.02f ? 0.5f : 0.0f);
         p.mix = seconds < 1.5 ? 0.35f + 0.6f * unit (random) : 1.0f;

@@ -7,7 +7,6 @@
 
 #include "engine/maths/Log10.h"
 
-
 using namespace engine_test;
 
 namespace
@@ -15,8 +14,13 @@ namespace
 TEST (Log10, PowersOfTenAndTheEndsOfTheRange)
 {
     const std::pair<float, float> cases[] = {
-        { 1.0f, 0.0f },          { 10.0f, 1.0f },     { 1e10f, 10.0f },         { 0.5f, -0.30103f },
-        { 1e-10f, -10.0f },      { 2.0f, 0.30103f },  { 3.4028235e38f, 38.53184f },
+        { 1.0f, 0.0f },
+        { 10.0f, 1.0f },
+        { 1e10f, 10.0f },
+        { 0.5f, -0.30103f },
+        { 1e-10f, -10.0f },
+        { 2.0f, 0.30103f },
+        { 3.4028235e38f, 38.53184f },
         { std::numeric_limits<float>::infinity(), 38.53184f },
     };
 

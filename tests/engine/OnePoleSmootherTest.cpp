@@ -60,12 +60,14 @@ TEST (OnePoleSmoother, JumpsWithoutGlideAndStandsStillWithoutCoefficient)
 // coefficients for 44.1 and 96 kHz.
 TEST (OnePoleSmoother, EveryGlideLandsExactlyOnItsTarget)
 {
+    // clang-format off
     const struct
     {
         float start, target, coefficient;
     } glides[] = { { 0.35f, 1.0f, 0.00125897f },  { 0.35f, 0.0f, 0.000578523f }, { 0.999f, 1.0f, 0.00125897f },
                    { 0.0f, 7.0f, 0.121026f },      { 12.0f, -12.0f, 0.0575376f },  { -0.33f, 0.01f, 0.121026f },
                    { 0.24f, 1.0f, 0.0575376f },    { 1.0f, 0.001f, 0.121026f } };
+    // clang-format on
 
     for (const auto& g : glides)
     {
@@ -96,11 +98,13 @@ TEST (OnePoleSmoother, EveryGlideLandsExactlyOnItsTarget)
 // from a few ulps short, one that lands on it at once, a signed zero and a coefficient of 0.
 TEST (OnePoleSmoother, FillGivesTheValuesOfSuccessiveSteps)
 {
+    // clang-format off
     const struct
     {
         float start, target, coefficient;
     } glides[] = { { 0.2f, 0.9f, 0.3f },  { 0.35f, 1.0f, 0.00115675f }, { 0.3f, -0.6f, 1.0f },
                    { -0.0f, 0.0f, 0.5f }, { 0.4f, 0.7f, 0.0f } };
+    // clang-format on
 
     for (const auto& g : glides)
     {

@@ -24,8 +24,7 @@ TEST (PhaseWrapExhaustive, EqualsTheLibraryRemainderForEveryFloatInRangeAtEveryW
     std::vector<std::uint64_t> batchDiffers (levels.size());
     std::uint64_t checked = 0, mismatches = 0, halfWay = 0;
 
-    forEveryFloatUpTo (phaseWrapRange, [&] (const float* values, int count)
-    {
+    forEveryFloatUpTo (phaseWrapRange, [&] (const float* values, int count) {
         for (int i = 0; i < count; ++i)
         {
             const float x = values[i];

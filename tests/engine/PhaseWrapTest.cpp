@@ -27,10 +27,27 @@ TEST (PhaseWrap, MatchesTheLibraryRemainderAtTiesRangeEdgesAndBeyond)
     // Its neighbours and the floats around three half turns fall on either side; the range
     // edge and what lies beyond it go to the library.
     const float cases[] = {
-        0.0f, -0.0f, halfTurn, -halfTurn, above (halfTurn), below (-halfTurn), 3.0f * halfTurn,
-        above (3.0f * halfTurn), below (3.0f * halfTurn), twoPi, -twoPi, 256.0f * twoPi, 804.24774f,
-        1611.6371f, phaseWrapRange, -phaseWrapRange, above (phaseWrapRange), 1.0e6f, -3.0e38f,
-        std::numeric_limits<float>::denorm_min(), -std::numeric_limits<float>::min(),
+        0.0f,
+        -0.0f,
+        halfTurn,
+        -halfTurn,
+        above (halfTurn),
+        below (-halfTurn),
+        3.0f * halfTurn,
+        above (3.0f * halfTurn),
+        below (3.0f * halfTurn),
+        twoPi,
+        -twoPi,
+        256.0f * twoPi,
+        804.24774f,
+        1611.6371f,
+        phaseWrapRange,
+        -phaseWrapRange,
+        above (phaseWrapRange),
+        1.0e6f,
+        -3.0e38f,
+        std::numeric_limits<float>::denorm_min(),
+        -std::numeric_limits<float>::min(),
     };
 
     for (const float x : cases)

@@ -50,8 +50,7 @@ TEST (SinCosExhaustive, CorrectlyRoundedForEveryFloatOfTheTurnAtEveryWidth)
     std::vector<std::uint64_t> batchDiffers (levels.size());
     Tally held, table;
 
-    forEveryFloatUpTo (fullTurn, [&] (const float* values, int count)
-    {
+    forEveryFloatUpTo (fullTurn, [&] (const float* values, int count) {
         const bool negative = std::signbit (values[0]);
         int upToHalfTurn = 0;
 

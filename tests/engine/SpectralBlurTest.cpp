@@ -78,11 +78,11 @@ TEST_P (BlurWindows, PowerMovesTowardTheWindowMeanKeepingThePhase)
 
 INSTANTIATE_TEST_SUITE_P (
     Cases, BlurWindows,
-    ::testing::Values (BlurCase { 512, 1.0f, 494, 530, 494, 530, 0.0f },       // radius 18 at full blur
-                       BlurCase { 0, 1.0f, 0, 18, 0, 18, 0.0f },               // cut off at DC
+    ::testing::Values (BlurCase { 512, 1.0f, 494, 530, 494, 530, 0.0f }, // radius 18 at full blur
+                       BlurCase { 0, 1.0f, 0, 18, 0, 18, 0.0f },         // cut off at DC
                        BlurCase { 18, 1.0f, 0, 36, 0, 36, 0.0f },
-                       BlurCase { 1024, 1.0f, 1006, 1024, 1006, 1024, 0.0f },  // cut off at Nyquist
-                       BlurCase { 0, 0.5f, 0, 9, 0, 10, 0.5f },                // radius 9.5
+                       BlurCase { 1024, 1.0f, 1006, 1024, 1006, 1024, 0.0f }, // cut off at Nyquist
+                       BlurCase { 0, 0.5f, 0, 9, 0, 10, 0.5f },               // radius 9.5
                        BlurCase { 3, 0.5f, 0, 12, 0, 13, 0.5f },
                        BlurCase { 1024, 0.5f, 1015, 1024, 1014, 1024, 0.5f },
                        BlurCase { 700, 0.5f, 691, 709, 690, 710, 0.5f },

@@ -86,8 +86,7 @@ TEST (StreamRings, OverlapAddLinesUpWithTheAnalysedFrame)
         ASSERT_EQ (frame[static_cast<std::size_t> (i)], Complex (-static_cast<float> (streamed - frameSize + i + 1), 0.0f)) << i;
 
     // A frame of silence, so that the wet samples below come out unmixed.
-    const auto exchangeSilence = [&rings] (float& left, float& right, float mix)
-    {
+    const auto exchangeSilence = [&rings] (float& left, float& right, float mix) {
         left = right = 0.0f;
         exchange (*rings, left, right, mix);
     };

@@ -237,12 +237,10 @@ TEST_P (FftKernel, IsBitIdenticalToTheDefiningButterflyOrder)
 
 INSTANTIATE_TEST_SUITE_P (EveryWidth, FftKernel,
                           ::testing::Combine (everySimdLevel, ::testing::Bool()),
-                          [] (const ::testing::TestParamInfo<FftKernel::ParamType>& test)
-                          {
+                          [] (const ::testing::TestParamInfo<FftKernel::ParamType>& test) {
                               return std::string (simdLevelName (std::get<0> (test.param)))
-                                   + (std::get<1> (test.param) ? "Inverse" : "Forward");
+                                     + (std::get<1> (test.param) ? "Inverse" : "Forward");
                           });
-
 
 TEST (Fft, ForwardThenInverseScalesByTheSize)
 {

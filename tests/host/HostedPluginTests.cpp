@@ -61,13 +61,13 @@ TEST (HostedPlugin, IsFoundUnderItsIdentity)
 
     // JUCE 8 describes a VST3 plug-in from the moduleinfo.json in its bundle, which carries no
     // channel counts, so a host learns them from the instance, as it does with every JUCE.
-   #if JUCE_MAJOR_VERSION >= 8
+#if JUCE_MAJOR_VERSION >= 8
     EXPECT_EQ (description.numInputChannels, 0);
     EXPECT_EQ (description.numOutputChannels, 0);
-   #else
+#else
     EXPECT_EQ (description.numInputChannels, 2);
     EXPECT_EQ (description.numOutputChannels, 2);
-   #endif
+#endif
 
     const auto instance = HostedPlugin::create();
     ASSERT_NE (instance, nullptr);
@@ -91,8 +91,10 @@ TEST (HostedPlugin, ShowsFourParametersAndTheClientsBypass)
         juce::String vstParameterId;
     };
     const Expected expected[] = {
-        { "Freeze", "Off", vstId ("freeze") }, { "Shift", "0.0 st", vstId ("shift") },
-        { "Blur", "24%", vstId ("blur") },     { "Mix", "35%", vstId ("gain") },
+        { "Freeze", "Off", vstId ("freeze") },
+        { "Shift", "0.0 st", vstId ("shift") },
+        { "Blur", "24%", vstId ("blur") },
+        { "Mix", "35%", vstId ("gain") },
         { "Bypass", "Off", juce::String (0x62797073) },
     };
 

@@ -22,7 +22,7 @@ using namespace Steinberg;
 constexpr uint32 fourCharCode (const char (&code)[5])
 {
     return uint32 (uint8 (code[0])) << 24 | uint32 (uint8 (code[1])) << 16 | uint32 (uint8 (code[2])) << 8
-         | uint32 (uint8 (code[3]));
+           | uint32 (uint8 (code[3]));
 }
 
 constexpr uint32 manufacturerCode = fourCharCode ("Duru");
@@ -114,14 +114,14 @@ TEST_F (ModuleFactory, ListsTheComponentAndTheControllerUnderTheirClassIds)
 
     // JUCE 8.0.0 to 8.0.8 list a third class, which would tell a host which older plug-ins this
     // one replaces; later releases list it only for plug-ins that name such plug-ins.
-   #if JUCE_MAJOR_VERSION == 8 && JUCE_MINOR_VERSION == 0 && JUCE_BUILDNUMBER <= 8
+#if JUCE_MAJOR_VERSION == 8 && JUCE_MINOR_VERSION == 0 && JUCE_BUILDNUMBER <= 8
     ASSERT_EQ (factory->countClasses(), 3);
     PClassInfo compatibility {};
     ASSERT_EQ (factory->getClassInfo (2, &compatibility), kResultOk);
     EXPECT_STREQ (compatibility.category, "Plugin Compatibility Class");
-   #else
+#else
     ASSERT_EQ (factory->countClasses(), 2);
-   #endif
+#endif
     auto* factory2 = query<IPluginFactory2> (IPluginFactory2_iid);
     auto* factory3 = query<IPluginFactory3> (IPluginFactory3_iid);
     ASSERT_NE (factory2, nullptr);
@@ -165,7 +165,7 @@ TEST_F (ModuleFactory, ClassIdsCarryTheCodesMostSignificantCharacterFirst)
 {
     // On Linux the SDK lays an inline UID out word by word, big-endian.
     const unsigned char expected[16] = { 0xAB, 0xCD, 0xEF, 0x01, 0x91, 0x82, 0xFA, 0xEB,
-                                         'D',  'u',  'r',  'u',  't',  'C',  '5',  'q' };
+                                         'D', 'u', 'r', 'u', 't', 'C', '5', 'q' };
     PClassInfo info {};
     ASSERT_EQ (factory->getClassInfo (0, &info), kResultOk);
     EXPECT_EQ (std::memcmp (info.cid, expected, 16), 0);

@@ -705,12 +705,12 @@ public:
     {
         switch (pick (9))
         {
-            case 0: setUp(); break;
-            case 1: loaded.plugin.component->setActive (pick (2) == 0); break;
-            case 2: loaded.plugin.processor->setProcessing (pick (2) == 0); break;
-            case 3: loaded.plugin.component->activateBus (Vst::kAudio, pick (2) == 0 ? Vst::kInput : Vst::kOutput, pick (3) - 1, pick (2) == 0); break;
-            case 4: restore(); break;
-            case 5: controllerCall(); break;
+            case 0:  setUp(); break;
+            case 1:  loaded.plugin.component->setActive (pick (2) == 0); break;
+            case 2:  loaded.plugin.processor->setProcessing (pick (2) == 0); break;
+            case 3:  loaded.plugin.component->activateBus (Vst::kAudio, pick (2) == 0 ? Vst::kInput : Vst::kOutput, pick (3) - 1, pick (2) == 0); break;
+            case 4:  restore(); break;
+            case 5:  controllerCall(); break;
             default: process(); break;
         }
     }
@@ -804,11 +804,13 @@ private:
         const auto shape = pick (12);
         block.data.numSamples = shape == 0 ? pick (3) * 3000 - 1000 : pick (4097);
 
+        // clang-format off
         if (shape == 1) block.data.inputs = nullptr;
         if (shape == 2) block.data.numOutputs = pick (3) - 1;
         if (shape == 3) block.outputBus.numChannels = pick (4) - 1;
         if (shape == 4) block.useDoubles();
         if (shape == 5) block.data.numInputs = block.data.numOutputs = 0;
+        // clang-format on
 
         vst3host::ParameterChanges changes;
 

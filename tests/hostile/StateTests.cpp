@@ -78,7 +78,7 @@ std::string paramsText (const char* freeze, const char* shift, const char* blur,
         return std::string ("<PARAM id=\"") + id + "\" value=\"" + value + "\"/>";
     };
     return std::string (declaration) + "<CreatedState>" + param ("freeze", freeze) + param ("shift", shift)
-         + param ("blur", blur) + param ("gain", gain) + "</CreatedState>";
+           + param ("blur", blur) + param ("gain", gain) + "</CreatedState>";
 }
 
 // The plug-in with settings of its own, so that a restore that goes through shows.
@@ -156,7 +156,9 @@ INSTANTIATE_TEST_SUITE_P (
                            return xmlBlock ("<?xml version=\"1.0\"?><!DOCTYPE CreatedState [<!ENTITY a \"&a;&a;\">]>"
                                             "<CreatedState><PARAM id=\"gain\" value=\"&a;\"/></CreatedState>");
                        } },
+        // clang-format off
         HostileState { "ProcessingInstructions", [] { return xmlBlock ("<?" "?><e><?" "?>t"); } },
+        // clang-format on
         HostileState { "EndsInsideAUtf8Sequence", [] { return unterminated (6, "<e>ab\xf0"); } },
         HostileState { "EndsInsideACharacterReference", [] { return unterminated (7, "<e>a&#X"); } },
         HostileState { "Utf8CutShortInsideAValue", [] { return xmlBlock (paramsText ("0", "-3", "0.1", "0.2\xe2\x82")); } },
@@ -228,8 +230,8 @@ TEST (HostileHost, StatesOfALaterVersionRestoreTheirParameters)
 {
     const auto later = [] (const std::string& element, const std::string& attribute) {
         return std::string (declaration) + "<CreatedState format=\"3\"><PARAM id=\"freeze\" value=\"0\"/>" + element
-             + "<PARAM id=\"shift\" value=\"6.0\" " + attribute + "/><PARAM id=\"blur\" value=\"0.25\"/>"
-             + "<PARAM id=\"gain\" value=\"0.1\"/></CreatedState>";
+               + "<PARAM id=\"shift\" value=\"6.0\" " + attribute + "/><PARAM id=\"blur\" value=\"0.25\"/>"
+               + "<PARAM id=\"gain\" value=\"0.1\"/></CreatedState>";
     };
     const std::string states[] = {
         later ("<P id=\"gain\" value=\"0.9\"/>", ""),

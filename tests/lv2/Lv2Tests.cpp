@@ -1,7 +1,7 @@
 // The LV2 bundle as an LV2 host plays it: the same output as the VST3 bundle for the same
 // automation and bypass, the latency reported, and the state, a held sound included, restoring.
-#include "Lv2Instance.h"
 #include "LoadedPlugin.h"
+#include "Lv2Instance.h"
 #include "SameOutput.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +28,9 @@ void sendToLv2 (Lv2Instance& lv2, const Automation& point)
     else if (title == "Shift")
         lv2.set ("shift", value * 24.0f - 12.0f);
     else
+        // clang-format off
         lv2.set (title == "Freeze" ? "freeze" : title == "Blur" ? "blur" : "gain", value);
+    // clang-format on
 }
 
 // JUCE's LV2 client applies the messages of a run() before the run, so the host splits its blocks

@@ -66,8 +66,8 @@ std::unique_ptr<zadazor::HeldSound> heldSoundIn (const juce::MemoryBlock& state)
 bool sameCapture (const zadazor::HeldSound& a, const zadazor::HeldSound& b)
 {
     return std::memcmp (a.captured, b.captured, sizeof (a.captured)) == 0
-        && std::memcmp (a.phaseSteps, b.phaseSteps, sizeof (a.phaseSteps)) == 0
-        && std::memcmp (a.powers, b.powers, sizeof (a.powers)) == 0;
+           && std::memcmp (a.phaseSteps, b.phaseSteps, sizeof (a.phaseSteps)) == 0
+           && std::memcmp (a.powers, b.powers, sizeof (a.powers)) == 0;
 }
 
 // Every save while the audio thread holds and advances the sound is whole: the frame of the one

@@ -46,9 +46,12 @@ TEST (Processor, AcceptsOnlyStereoInAndStereoOut)
         bool accepted;
     };
     const Case cases[] = {
-        { Set::stereo(), Set::stereo(), true },   { Set::mono(), Set::stereo(), false },
-        { Set::stereo(), Set::mono(), false },    { Set::disabled(), Set::stereo(), false },
-        { Set::stereo(), Set::disabled(), false }, { Set::create5point1(), Set::create5point1(), false },
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::stereo(), false },
+        { Set::stereo(), Set::mono(), false },
+        { Set::disabled(), Set::stereo(), false },
+        { Set::stereo(), Set::disabled(), false },
+        { Set::create5point1(), Set::create5point1(), false },
         { Set::mono(), Set::mono(), false },
     };
 
@@ -236,8 +239,7 @@ TEST (Processor, HandsTheEngineOnlyFiniteParameterValuesInRange)
         for (int i = 0; i < input.getNumSamples(); ++i)
             input.setSample (ch, i, sample (random));
 
-    const auto playBoth = [&]
-    {
+    const auto playBoth = [&] {
         juce::AudioBuffer<float> a (input), b (input);
         juce::MidiBuffer midi;
         spoiled->processBlock (a, midi);

@@ -81,8 +81,14 @@ TEST (SavedStateReader, RefusesEverythingElseBeforeParsing)
 TEST (SavedStateReader, ReadsValuesThatAreWholeFiniteNumbers)
 {
     const std::pair<const char*, float> numbers[] = {
-        { "0", 0.0f }, { "-12.0", -12.0f }, { "0.239999994635582", 0.24f }, { "+.5", 0.5f }, { "5.", 5.0f },
-        { "1e-3", 0.001f }, { "2.5E+1", 25.0f }, { "1e-50", 0.0f },
+        { "0", 0.0f },
+        { "-12.0", -12.0f },
+        { "0.239999994635582", 0.24f },
+        { "+.5", 0.5f },
+        { "5.", 5.0f },
+        { "1e-3", 0.001f },
+        { "2.5E+1", 25.0f },
+        { "1e-50", 0.0f },
     };
 
     for (const auto& [text, value] : numbers)

@@ -18,7 +18,7 @@ std::uint32_t littleEndianWord (const juce::MemoryBlock& block, size_t offset)
 {
     const auto* bytes = static_cast<const std::uint8_t*> (block.getData()) + offset;
     return std::uint32_t (bytes[0]) | std::uint32_t (bytes[1]) << 8 | std::uint32_t (bytes[2]) << 16
-         | std::uint32_t (bytes[3]) << 24;
+           | std::uint32_t (bytes[3]) << 24;
 }
 
 juce::String xmlTextOf (const juce::MemoryBlock& block)

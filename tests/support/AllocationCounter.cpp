@@ -58,11 +58,15 @@ void* operator new (std::size_t size) { return allocate (size); }
 void* operator new[] (std::size_t size) { return allocate (size); }
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept
 {
+    // clang-format off
     try { return allocate (size); } catch (...) { return nullptr; }
+    // clang-format on
 }
 void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
 {
+    // clang-format off
     try { return allocate (size); } catch (...) { return nullptr; }
+    // clang-format on
 }
 void* operator new (std::size_t size, std::align_val_t alignment) { return allocateAligned (size, alignment); }
 void* operator new[] (std::size_t size, std::align_val_t alignment) { return allocateAligned (size, alignment); }

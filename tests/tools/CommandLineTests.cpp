@@ -57,6 +57,7 @@ void expectText (const std::string& text, const char* expected, const char* stre
 
 TEST_F (CommandLine, AnswersEachCallWithItsStatusAndMessage)
 {
+    // clang-format off
     const Case cases[] = {
         { "no arguments", {}, misused, nullptr, "missing IN and OUT" },
         { "IN alone", { "@in.wav" }, misused, nullptr, "missing OUT" },
@@ -129,6 +130,7 @@ TEST_F (CommandLine, AnswersEachCallWithItsStatusAndMessage)
         { "change after the end, quietly", { "@in.wav", "@out.wav", "-q", "--at", "9:shift=3" }, succeeded, nullptr,
           nullptr },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {

@@ -65,8 +65,10 @@ TEST (RenderOutput, ReadsEachFormatAndWritesAFloatStereoWavAtTheInputsRateAndLen
         int bits, channels;
     };
     const Case cases[] = {
-        { "16-bit stereo.wav", 44100.0, 16, 2 },  { "float mono.wav", 48000.0, 32, 1 },
-        { "24-bit stereo.aiff", 96000.0, 24, 2 }, { "16-bit mono.flac", 22050.0, 16, 1 },
+        { "16-bit stereo.wav", 44100.0, 16, 2 },
+        { "float mono.wav", 48000.0, 32, 1 },
+        { "24-bit stereo.aiff", 96000.0, 24, 2 },
+        { "16-bit mono.flac", 22050.0, 16, 1 },
         { "24-bit stereo.flac", 48000.0, 24, 2 },
     };
 

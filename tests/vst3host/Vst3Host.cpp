@@ -34,7 +34,7 @@
 #include <vector>
 
 #ifdef _WIN32
- #include <windows.h>
+    #include <windows.h>
 #endif
 
 using namespace Steinberg;
@@ -126,7 +126,6 @@ std::string printable (const char* data, std::size_t size)
 
     return result;
 }
-
 
 //==============================================================================
 void describeFactory (IPluginFactory& factory)

@@ -3,10 +3,10 @@
 #include <stdexcept>
 
 #ifdef _WIN32
- #include <windows.h>
+    #include <windows.h>
 #else
- #include <dlfcn.h>
- #include <sys/stat.h>
+    #include <dlfcn.h>
+    #include <sys/stat.h>
 #endif
 
 namespace vst3host
@@ -21,7 +21,7 @@ std::string stem (const std::string& path)
     return name.substr (0, name.rfind ('.'));
 }
 
-using GetFactoryFunction = Steinberg::IPluginFactory* (PLUGIN_API*)();
+using GetFactoryFunction = Steinberg::IPluginFactory*(PLUGIN_API*) ();
 
 #ifdef _WIN32
 std::wstring toWide (const std::string& text)
@@ -41,8 +41,8 @@ bool isDirectory (const std::string& path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-void* openLibrary (const std::string& path)           { return LoadLibraryW (toWide (path).c_str()); }
-void closeLibrary (void* handle)                       { FreeLibrary (static_cast<HMODULE> (handle)); }
+void* openLibrary (const std::string& path) { return LoadLibraryW (toWide (path).c_str()); }
+void closeLibrary (void* handle) { FreeLibrary (static_cast<HMODULE> (handle)); }
 
 template <typename Function>
 Function findFunction (void* handle, const char* name)
@@ -62,7 +62,7 @@ bool exitModule (void* handle)
     return exitPoint != nullptr && exitPoint();
 }
 #else
-using EntryFunction = bool (*)(void*);
+using EntryFunction = bool (*) (void*);
 using ExitFunction = bool (*)();
 
 bool isDirectory (const std::string& path)
@@ -71,8 +71,8 @@ bool isDirectory (const std::string& path)
     return stat (path.c_str(), &info) == 0 && S_ISDIR (info.st_mode);
 }
 
-void* openLibrary (const std::string& path)           { return dlopen (path.c_str(), RTLD_LAZY | RTLD_LOCAL); }
-void closeLibrary (void* handle)                       { dlclose (handle); }
+void* openLibrary (const std::string& path) { return dlopen (path.c_str(), RTLD_LAZY | RTLD_LOCAL); }
+void closeLibrary (void* handle) { dlclose (handle); }
 
 template <typename Function>
 Function findFunction (void* handle, const char* name)
@@ -102,11 +102,11 @@ std::string libraryPath (std::string path)
     if (! isDirectory (path))
         return path;
 
-   #ifdef _WIN32
+#ifdef _WIN32
     return path + "/Contents/x86_64-win/" + stem (path) + ".vst3";
-   #else
+#else
     return path + "/Contents/x86_64-linux/" + stem (path) + ".so";
-   #endif
+#endif
 }
 
 } // namespace

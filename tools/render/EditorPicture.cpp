@@ -10,8 +10,7 @@ namespace
 juce::Image pictureOfEditor (juce::AudioProcessor& plugin)
 {
     // A host tells the processor before it deletes the editor.
-    const auto close = [&plugin] (juce::AudioProcessorEditor* editor)
-    {
+    const auto close = [&plugin] (juce::AudioProcessorEditor* editor) {
         plugin.editorBeingDeleted (editor);
         delete editor;
     };

@@ -19,8 +19,7 @@ std::unique_ptr<juce::AudioPluginInstance> loadBundle (const juce::File& bundle)
         throw RenderError ("cannot load " + path + " as a VST3 plug-in");
 
     // The parameters are matched by the names this plug-in gives them, so any other plug-in is refused.
-    const auto* description = [&]() -> const juce::PluginDescription*
-    {
+    const auto* description = [&]() -> const juce::PluginDescription* {
         for (const auto* candidate : found)
             if (candidate->name == ZadazorKeep::pluginName)
                 return candidate;

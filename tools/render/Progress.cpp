@@ -5,9 +5,9 @@
 #include <string>
 
 #if JUCE_WINDOWS
- #include <io.h>
+    #include <io.h>
 #else
- #include <unistd.h>
+    #include <unistd.h>
 #endif
 
 namespace

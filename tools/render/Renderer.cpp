@@ -38,7 +38,6 @@ struct WavOutput
         if (writer == nullptr)
             throw RenderError ("cannot write " + target.getFullPathName() + ": no WAV writer for "
                                + juce::String (numChannels) + " channels at " + juce::String (sampleRate) + " Hz");
-
     }
 
     void write (const juce::AudioBuffer<float>& block, int start, int numSamples)

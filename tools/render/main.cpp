@@ -4,8 +4,8 @@
 #include "ParameterSchedule.h"
 #include "PluginLoader.h"
 #include "Progress.h"
-#include "RenderError.h"
 #include "Renderer.h"
+#include "RenderError.h"
 
 #include "plugin/ZadazorKeep.h"
 
@@ -36,7 +36,7 @@ bool sameFile (const juce::File& a, const juce::File& b)
 {
     std::error_code error;
     return a == b
-        || std::filesystem::equivalent (a.getFullPathName().toStdString(), b.getFullPathName().toStdString(), error);
+           || std::filesystem::equivalent (a.getFullPathName().toStdString(), b.getFullPathName().toStdString(), error);
 }
 
 void checkOutputFiles (const RenderOptions& options)
