@@ -45,5 +45,6 @@ HeldSoundHandoff::Pending HeldSoundHandoff::copyPending (zadazor::HeldSound& int
         into = sound;
 
     slot.store (pending ? ready : empty, std::memory_order_release);
-    return ! pending ? Pending::nothing : holdsSound ? Pending::sound : Pending::captureAnew;
+    return ! pending ? Pending::nothing : holdsSound ? Pending::sound
+                                                     : Pending::captureAnew;
 }

@@ -87,11 +87,10 @@ void ZadazorKeep::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& m
 
     auto position = songPosition();
     bypass.process (buffer.getWritePointer (0), buffer.getWritePointer (1), buffer.getNumSamples(), bypassed,
-                    [&] (float* left, float* right, int numSamples)
-                    {
-                        engine.processBlock (left, right, numSamples, blockParameters, position);
-                        position = position.advancedBy (numSamples);
-                    });
+                    [&] (float* left, float* right, int numSamples) {
+        engine.processBlock (left, right, numSamples, blockParameters, position);
+        position = position.advancedBy (numSamples);
+    });
 }
 
 zadazor::EngineParameters ZadazorKeep::currentParameters()

@@ -55,12 +55,11 @@ protected:
         auto shown = screenshot();
         auto rendered = editor.render();
 
-        if (dispatchUntil ([&]
-            {
-                shown = screenshot();
-                rendered = editor.render();
-                return (bool) sameRegion (shown, rendered, area, tolerance);
-            }))
+        if (dispatchUntil ([&] {
+            shown = screenshot();
+            rendered = editor.render();
+            return (bool) sameRegion (shown, rendered, area, tolerance);
+        }))
             return ::testing::AssertionSuccess();
 
         return sameRegion (shown, rendered, area, tolerance) << keptPictures (shown, rendered);
@@ -129,24 +128,22 @@ TEST_F (EditorWindow, KeyboardFocusThickensTheFreezeButtonsOutline)
     // The X server's focus events arrive whenever it sends them, and a late one can move the focus
     // after the test has set it; so the test sets it again until the screen shows the outline of
     // the focus it asked for, however long a busy machine takes.
-    const auto settle = [&] (bool focused)
-    {
+    const auto settle = [&] (bool focused) {
         const auto outline = focused ? mint : halfMint;
         auto shown = pixelIs (screenshot(), edge.x, edge.y, outline, partialCoverageTolerance);
 
-        if (dispatchUntil ([&]
+        if (dispatchUntil ([&] {
+            if (button.hasKeyboardFocus (false) != focused)
             {
-                if (button.hasKeyboardFocus (false) != focused)
-                {
-                    if (focused)
-                        button.grabKeyboardFocus();
-                    else
-                        button.giveAwayKeyboardFocus();
-                }
+                if (focused)
+                    button.grabKeyboardFocus();
+                else
+                    button.giveAwayKeyboardFocus();
+            }
 
-                shown = pixelIs (screenshot(), edge.x, edge.y, outline, partialCoverageTolerance);
-                return button.hasKeyboardFocus (false) == focused && shown;
-            }))
+            shown = pixelIs (screenshot(), edge.x, edge.y, outline, partialCoverageTolerance);
+            return button.hasKeyboardFocus (false) == focused && shown;
+        }))
             return ::testing::AssertionSuccess();
 
         return ::testing::AssertionFailure() << "after 10 s the button " << (button.hasKeyboardFocus (false) ? "had" : "lacked")

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace
 {
 constexpr double sampleRate = 48000.0;
@@ -50,8 +49,11 @@ TEST (Automation, LandsOnItsSampleWhateverTheBlockSizes)
         const char* what;
         std::vector<int> sizes;
     } blockings[] = {
-        { "64", { 64 } },     { "333", { 333 } },   { "1024", { 1024 } },
-        { "4096", { 4096 } }, { "random", randomBlockSizes (largestBlock) },
+        { "64", { 64 } },
+        { "333", { 333 } },
+        { "1024", { 1024 } },
+        { "4096", { 4096 } },
+        { "random", randomBlockSizes (largestBlock) },
     };
 
     for (const auto& blocking : blockings)

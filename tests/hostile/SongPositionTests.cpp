@@ -29,10 +29,22 @@ constexpr long long reachFromAnywhere = 2 * 2048 - 1;
 // sends it when playback starts: freeze on, a shift that moves on two neighbouring samples, blur
 // and mix while holding, a bypass over the held sound, freeze off and on again.
 const std::vector<Automation> song {
-    { 0, "Freeze", 0.0 },     { 0, "Shift", 0.5 },     { 0, "Blur", 0.2 },       { 0, "Mix", 0.8 },
-    { 0, "Bypass", 0.0 },     { 3001, "Freeze", 1.0 }, { 7777, "Shift", 0.9 },   { 7778, "Shift", 0.1 },
-    { 9999, "Blur", 0.7 },    { 12345, "Bypass", 1.0 }, { 13001, "Mix", 0.3 },   { 17001, "Bypass", 0.0 },
-    { 20483, "Freeze", 0.0 }, { 21011, "Mix", 1.0 },   { 23000, "Freeze", 1.0 }, { 24576, "Shift", 0.6 },
+    { 0, "Freeze", 0.0 },
+    { 0, "Shift", 0.5 },
+    { 0, "Blur", 0.2 },
+    { 0, "Mix", 0.8 },
+    { 0, "Bypass", 0.0 },
+    { 3001, "Freeze", 1.0 },
+    { 7777, "Shift", 0.9 },
+    { 7778, "Shift", 0.1 },
+    { 9999, "Blur", 0.7 },
+    { 12345, "Bypass", 1.0 },
+    { 13001, "Mix", 0.3 },
+    { 17001, "Bypass", 0.0 },
+    { 20483, "Freeze", 0.0 },
+    { 21011, "Mix", 1.0 },
+    { 23000, "Freeze", 1.0 },
+    { 24576, "Shift", 0.6 },
     { 26003, "Blur", 0.0 },
 };
 
@@ -133,9 +145,12 @@ struct History
 TEST (SongPosition, TheSameSongAfterAnyHistoryInAnyBlocks)
 {
     const History histories[] = {
-        { "nothing", 0, 0, 0 },          { "96 samples stopped", 96, 0, 0 },
-        { "177 samples stopped", 177, 0, 0 }, { "240 samples stopped", 240, 0, 0 },
-        { "1000 samples stopped", 1000, 0, 0 }, { "5000 samples stopped", 5000, 0, 0 },
+        { "nothing", 0, 0, 0 },
+        { "96 samples stopped", 96, 0, 0 },
+        { "177 samples stopped", 177, 0, 0 },
+        { "240 samples stopped", 240, 0, 0 },
+        { "1000 samples stopped", 1000, 0, 0 },
+        { "5000 samples stopped", 5000, 0, 0 },
         { "an earlier play from 10001", 700, 10001, 9000 },
     };
 
@@ -144,8 +159,13 @@ TEST (SongPosition, TheSameSongAfterAnyHistoryInAnyBlocks)
         const char* what;
         std::vector<int> sizes;
     } blockings[] = {
-        { "1", { 1 } },       { "64", { 64 } },     { "256", { 256 } },         { "333", { 333 } },
-        { "1024", { 1024 } }, { "4096", { 4096 } }, { "random", randomBlockSizes (largestBlock) },
+        { "1", { 1 } },
+        { "64", { 64 } },
+        { "256", { 256 } },
+        { "333", { 333 } },
+        { "1024", { 1024 } },
+        { "4096", { 4096 } },
+        { "random", randomBlockSizes (largestBlock) },
     };
 
     LoadedPlugin plain;
@@ -153,8 +173,7 @@ TEST (SongPosition, TheSameSongAfterAnyHistoryInAnyBlocks)
     const auto reference = playSong (plain, { 256 }, 0, songLength);
 
     // Settings the song does not start with: holding a noise, gliding, bypassed.
-    const std::vector<Automation> otherSettings { { 0, "Freeze", 1.0 }, { 0, "Mix", 0.4 },    { 0, "Shift", 0.2 },
-                                                  { 0, "Blur", 0.9 },   { 50, "Shift", 1.0 }, { 90, "Bypass", 1.0 } };
+    const std::vector<Automation> otherSettings { { 0, "Freeze", 1.0 }, { 0, "Mix", 0.4 }, { 0, "Shift", 0.2 }, { 0, "Blur", 0.9 }, { 50, "Shift", 1.0 }, { 90, "Bypass", 1.0 } };
 
     for (const auto& history : histories)
     {
@@ -180,8 +199,7 @@ TEST (SongPosition, TheSameSongAfterAnyHistoryInAnyBlocks)
 // start: that analysis hears silence there, whatever played, so the held sound is the same.
 TEST (SongPosition, AFreezeAtTheSongsStartHoldsTheSameSoundAfterAnyHistory)
 {
-    const std::vector<Automation> freezeAtStart { { 0, "Mix", 1.0 }, { 0, "Blur", 0.0 }, { 0, "Shift", 0.5 },
-                                                  { 5, "Freeze", 1.0 } };
+    const std::vector<Automation> freezeAtStart { { 0, "Mix", 1.0 }, { 0, "Blur", 0.0 }, { 0, "Shift", 0.5 }, { 5, "Freeze", 1.0 } };
     constexpr long long length = 12000;
 
     LoadedPlugin plain;

@@ -64,8 +64,7 @@ TEST (Lv2AudioThread, RunsLongerThanPreparedAllocateNothing)
     const struct
     {
         int bound, runLength;
-    } runs[] = { { Lv2Instance::noStatedBound, 4097 }, { Lv2Instance::noStatedBound, 8192 }, { Lv2Instance::noStatedBound, 16384 },
-                 { 256, 257 }, { 256, 1024 } };
+    } runs[] = { { Lv2Instance::noStatedBound, 4097 }, { Lv2Instance::noStatedBound, 8192 }, { Lv2Instance::noStatedBound, 16384 }, { 256, 257 }, { 256, 1024 } };
 
     for (const auto& [bound, runLength] : runs)
     {

@@ -48,12 +48,12 @@ public:
     {
         switch (pick (12))
         {
-            case 0: makeInstance(); return 1;
-            case 1: pick (2) == 0 ? lv2->activate() : lv2->deactivate(); return 1;
-            case 2: setValues(); return 0;
-            case 3: lv2->askForValues(); return 0;
-            case 4: lv2->setEnabled (pick (2) == 0); return 0;
-            case 5: restore(); return 2;
+            case 0:  makeInstance(); return 1;
+            case 1:  pick (2) == 0 ? lv2->activate() : lv2->deactivate(); return 1;
+            case 2:  setValues(); return 0;
+            case 3:  lv2->askForValues(); return 0;
+            case 4:  lv2->setEnabled (pick (2) == 0); return 0;
+            case 5:  restore(); return 2;
             default: run(); return 1;
         }
     }
@@ -102,10 +102,10 @@ private:
 
         switch (pick (6))
         {
-            case 0: return pick (3);
-            case 1: return prepared;
-            case 2: return prepared + 1;
-            case 3: return pick (longestRun + 1);
+            case 0:  return pick (3);
+            case 1:  return prepared;
+            case 2:  return prepared + 1;
+            case 3:  return pick (longestRun + 1);
             default: return 1 + pick (std::min (prepared, 1024));
         }
     }
@@ -172,7 +172,7 @@ private:
                 for (int count = 1 + pick (4); count > 0 && ! text.empty(); --count)
                     text[static_cast<std::size_t> (pick (static_cast<int> (text.size())))] = static_cast<char> (1 + pick (255));
                 break;
-            case 2: text = std::to_string (static_cast<long long> (random())) + "." + text.substr (text.find ('.') + 1); break;
+            case 2:  text = std::to_string (static_cast<long long> (random())) + "." + text.substr (text.find ('.') + 1); break;
             default: break;
         }
 

@@ -126,8 +126,23 @@ void stateStringsThatAreNoState()
     otherMagic[dot + 1] = otherMagic[dot + 1] == 'A' ? 'B' : 'A';
 
     const std::string texts[] = {
-        "-1.AAAA", "-1.", "3000000000.AAAA", "99999999999999999999.AAAA", "100000000.AAAA", "", ".", "hello", "0.AAAA", "12.",
-        "0.", "+4.AAAAAA", " 4.AAAAAA", "4.AAA AA", whole.substr (0, whole.size() - 1), whole + "A", otherMagic,
+        "-1.AAAA",
+        "-1.",
+        "3000000000.AAAA",
+        "99999999999999999999.AAAA",
+        "100000000.AAAA",
+        "",
+        ".",
+        "hello",
+        "0.AAAA",
+        "12.",
+        "0.",
+        "+4.AAAAAA",
+        " 4.AAAAAA",
+        "4.AAA AA",
+        whole.substr (0, whole.size() - 1),
+        whole + "A",
+        otherMagic,
     };
 
     for (const auto& text : texts)

@@ -132,10 +132,7 @@ TEST (Lv2, PlaysTheSongFromItsPositionWhateverPlayedBefore)
 {
     constexpr long long historyReach = 2 * 2048 - 256;
     const auto input = music (30000);
-    const std::vector<Automation> song { { 0, "Freeze", 0.0 },     { 0, "Shift", 0.5 },      { 0, "Blur", 0.2 },
-                                         { 0, "Mix", 0.8 },        { 0, "Bypass", 0.0 },     { 3001, "Freeze", 1.0 },
-                                         { 7777, "Shift", 0.9 },   { 12345, "Bypass", 1.0 }, { 17001, "Bypass", 0.0 },
-                                         { 20483, "Freeze", 0.0 }, { 21011, "Mix", 1.0 } };
+    const std::vector<Automation> song { { 0, "Freeze", 0.0 }, { 0, "Shift", 0.5 }, { 0, "Blur", 0.2 }, { 0, "Mix", 0.8 }, { 0, "Bypass", 0.0 }, { 3001, "Freeze", 1.0 }, { 7777, "Shift", 0.9 }, { 12345, "Bypass", 1.0 }, { 17001, "Bypass", 0.0 }, { 20483, "Freeze", 0.0 }, { 21011, "Mix", 1.0 } };
 
     LoadedPlugin vst3;
     vst3.plugin.startProcessing (sampleRate, blockSize);

@@ -273,7 +273,8 @@ TEST (RenderOutput, ARenderFromLaterInTheSongPlaysAsTheWholeSongDoesThere)
     const auto out = scratch.path ("out.wav"), outLater = scratch.path ("out-later.wav");
     ASSERT_EQ (runRenderTool (std::vector<std::string> { in, out, "--at", "0.3:freeze=on" } + settings).status, 0);
     ASSERT_EQ (runRenderTool (std::vector<std::string> { inLater, outLater, "--start", "0.113378685",
-                                                         "--at", "0.186621315:freeze=on" } + settings)
+                                                         "--at", "0.186621315:freeze=on" }
+                              + settings)
                    .status,
                0);
 
