@@ -17,7 +17,7 @@ else
   assert (load_session (dir, "lv2"), "could not load " .. dir)
   plugin = Session:route_by_name ("Song"):nth_plugin (0)
 end
-sleep (0.5)
+sleep (1.5)
 
 -- Evoral's ControlList::InterpolationStyle, in its order
 local interpolations = { [0] = "discrete", "linear", "curved", "logarithmic", "exponential" }
