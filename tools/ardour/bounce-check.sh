@@ -129,6 +129,7 @@ done
 
 # The render as the README promises it, and renders after S samples of silence (S a multiple of 16
 # below one hop), which is what an export equals when the hop grid counts from the last activation.
+# (sox would round the rendered floats, so the silence is skipped in the comparison instead.)
 render_song() { # input, output, samples of silence in front, block size
   local args=(--quiet --plugin "$bundle" --compensate-latency --block "$4") c sample setting
   for c in "${changes[@]}"; do
@@ -147,8 +148,7 @@ done
 mkdir -p "$out/renders-after-silence"
 for ((silence = 0; silence < 256; silence += 16)); do
   sox -V1 "$s/song.wav" "$s/padded.wav" pad ${silence}s 0
-  render_song "$s/padded.wav" "$s/rendered.wav" $silence 512
-  sox -V1 "$s/rendered.wav" "$out/renders-after-silence/$silence.wav" trim ${silence}s
+  render_song "$s/padded.wav" "$out/renders-after-silence/$silence.wav" $silence 512
 done
 
 echo "Pairs (frames of the song; latency and hop 2048 + 256 samples):"
@@ -164,7 +164,7 @@ for name in "${names[@]}"; do
   [[ $name == render-* ]] && continue
   best="" best_from=$((song_frames + 1))
   for ((silence = 0; silence < 256; silence += 16)); do
-    line="$(python3 "$here/wavdiff.py" "$out/exports/$name.wav" "$out/renders-after-silence/$silence.wav")"
+    line="$(python3 "$here/wavdiff.py" "$out/exports/$name.wav" "$out/renders-after-silence/$silence.wav" $silence)"
     from=0; [[ $line == differ* ]] && from="$(sed -E 's/.*identical from frame ([0-9]+) on.*/\1/' <<< "$line")"
     (( from < best_from )) && best_from=$from best="S=$silence: $line"
   done

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Compares two WAV files frame by frame and prints one line: where they first differ, the largest
+"""Compares two WAV files frame by frame (B from its frame B_SKIP on) and prints one line: where they first differ, the largest
 difference and where it lies, and the frame from which on they are identical. Reads 16/24/32-bit
 integer and 32/64-bit float WAV (plain or extensible) with the standard library only.
 
@@ -123,11 +123,13 @@ def main():
     if len(sys.argv) == 4 and sys.argv[1] == "--whole":
         check_whole(sys.argv[2], int(sys.argv[3]))
         return
-    if len(sys.argv) != 3:
-        sys.exit("usage: wavdiff.py A.wav B.wav | --whole FILE FRAMES | --gaps FILE STEADY_FROM STEADY_TO FROM TO")
-    a_path, b_path = sys.argv[1:]
+    if len(sys.argv) not in (3, 4):
+        sys.exit("usage: wavdiff.py A.wav B.wav [B_SKIP] | --whole FILE FRAMES | --gaps FILE STEADY_FROM STEADY_TO FROM TO")
+    a_path, b_path = sys.argv[1:3]
+    b_skip = int(sys.argv[3]) if len(sys.argv) == 4 else 0
     rate, channels, a_frames, a = read_wav(a_path)
     b_rate, b_channels, b_frames, b = read_wav(b_path)
+    b, b_frames = b[b_skip * channels:], b_frames - b_skip
     if (rate, channels) != (b_rate, b_channels):
         print(f"formats differ: {rate} Hz x{channels} vs {b_rate} Hz x{b_channels}")
         return
