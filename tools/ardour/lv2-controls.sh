@@ -5,8 +5,10 @@
 #
 #   tools/ardour/lv2-controls.sh BUNDLE.lv2 OUT-DIR
 #
-# Expected: Freeze "switch, discrete lane"; Blur shows 0.24 on the new instance; after reopening,
-# Mix shows 1 and the others their defaults.
+# Expected: Freeze "switch, discrete lane"; every control shows 0, on the new instance and after
+# reopening. Ardour 7.3 keeps a patch parameter's shown value only from its own last write, does not
+# save it, and never reads the plug-in's patch:Set into it (Ardour 9.0 does); the plug-in plays the
+# defaults, and after reopening Mix 1, all the same.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
