@@ -15,20 +15,26 @@ const juce::Colour ice { 0xffb7d8ee };
 const juce::Colour panel { 0xff192634 };
 const juce::Colour mint { 0xff9ed8bd };
 
-constexpr int numKnobs = 3;
+// A knob for every parameter but the switch, in the host's order.
+constexpr int numKnobs = [] {
+    int count = 0;
 
-struct Knob
-{
-    const char* sliderName;
-    const char* parameterId;
-    const char* label;
-};
+    for (const auto& spec : zadazor::parameterTable)
+        count += spec.isSwitch() ? 0 : 1;
 
-constexpr std::array<Knob, numKnobs> knobs { {
-    { "Shift", ParameterIds::shift, "SHIFT" },
-    { "Blur", ParameterIds::blur, "BLUR" },
-    { "Mix", ParameterIds::mix, "MIX" },
-} };
+    return count;
+}();
+
+constexpr auto knobs = [] {
+    std::array<const zadazor::ParameterSpec*, numKnobs> list {};
+    size_t next = 0;
+
+    for (const auto& spec : zadazor::parameterTable)
+        if (! spec.isSwitch())
+            list[next++] = &spec;
+
+    return list;
+}();
 
 constexpr int knobLeft = 65;
 constexpr int knobSpacing = 186;
@@ -219,14 +225,14 @@ public:
     explicit ZadazorEditor (ZadazorKeep& owner)
         : juce::AudioProcessorEditor (owner),
           processorRef (owner),
-          freezeAttachment (processorRef.parameters, ParameterIds::freeze, freezeButton)
+          freezeAttachment (processorRef.parameterState(), ParameterIds::freeze, freezeButton)
     {
         addAndMakeVisible (freezeButton);
 
         for (size_t i = 0; i < knobs.size(); ++i)
         {
             auto& slider = sliders[i];
-            slider.setName (knobs[i].sliderName);
+            slider.setName (knobs[i]->name);
             slider.setLookAndFeel (&tapeKnobs);
             slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
             slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 82, 20);
@@ -236,7 +242,7 @@ public:
             slider.setColour (juce::Slider::textBoxHighlightColourId, mint.darker (0.5f));
             addAndMakeVisible (slider);
             sliderAttachments[i] = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-                processorRef.parameters, knobs[i].parameterId, slider);
+                processorRef.parameterState(), knobs[i]->id, slider);
         }
 
         setSize (620, 414);
@@ -279,7 +285,7 @@ public:
         g.drawText ("LIVE INPUT", juce::Rectangle<int> (44, 93, 92, 19), juce::Justification::centredLeft, ellipsis);
 
         g.setColour (mint);
-        const auto status = processorRef.engine.status();
+        const auto status = processorRef.engineStatus();
         g.drawText (statusText (status), juce::Rectangle<int> (375, 93, 201, 19),
                     juce::Justification::centredRight, ellipsis);
 
@@ -294,7 +300,7 @@ public:
             g.drawVerticalLine (177 + 133 * k, spectrumArea.getY(), spectrumArea.getBottom());
         }
 
-        const auto& levels = processorRef.engine.displayLevels();
+        const auto& levels = processorRef.displayLevels();
 
         if (showsHeldTrace (status))
             drawSpectrumTrace (g, spectrumArea, loadLevels (levels, &zadazor::DisplayLevels::heldLevel).data(), mint, true);
@@ -309,7 +315,7 @@ public:
         g.setFont (editorFont (14.0f, juce::Font::bold));
 
         for (size_t i = 0; i < knobs.size(); ++i)
-            g.drawText (knobs[i].label, juce::Rectangle<int> (knobX ((int) i), 281, knobWidth, 22),
+            g.drawText (juce::String (knobs[i]->name).toUpperCase(), juce::Rectangle<int> (knobX ((int) i), 281, knobWidth, 22),
                         juce::Justification::centred, ellipsis);
     }
 

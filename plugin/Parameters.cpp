@@ -32,33 +32,36 @@ juce::String semitoneText (float value, int)
     return juce::String (value, 1) + " st";
 }
 
-juce::ParameterID idOf (const char* id)
+juce::AudioParameterFloatAttributes textOf (zadazor::ParameterText text)
 {
-    return { id, ParameterIds::versionHint };
+    const auto attributes = juce::AudioParameterFloatAttributes();
+
+    if (text == zadazor::ParameterText::semitones)
+        return attributes.withStringFromValueFunction (semitoneText).withValueFromStringFunction (leadingNumber);
+
+    return attributes.withStringFromValueFunction (percentText).withValueFromStringFunction (percentValue);
+}
+
+std::unique_ptr<juce::RangedAudioParameter> parameterOf (const zadazor::ParameterSpec& spec)
+{
+    const juce::ParameterID id { spec.id, ParameterIds::versionHint };
+
+    if (spec.isSwitch())
+        return std::make_unique<juce::AudioParameterBool> (id, spec.name, zadazor::switchIsOn (spec.defaultValue),
+                                                           juce::AudioParameterBoolAttributes());
+
+    return std::make_unique<juce::AudioParameterFloat> (
+        id, spec.name, juce::NormalisableRange<float> (spec.minimum, spec.maximum, spec.step, 1.0f),
+        spec.defaultValue, textOf (spec.text));
 }
 } // namespace
 
 juce::AudioProcessorValueTreeState::ParameterLayout ZadazorKeep::createParameterLayout()
 {
-    const auto percent = juce::AudioParameterFloatAttributes()
-                             .withStringFromValueFunction (percentText)
-                             .withValueFromStringFunction (percentValue);
-    const auto semitones = juce::AudioParameterFloatAttributes()
-                               .withStringFromValueFunction (semitoneText)
-                               .withValueFromStringFunction (leadingNumber);
-
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
-    layout.add (std::make_unique<juce::AudioParameterBool> (idOf (ParameterIds::freeze), "Freeze", false,
-                                                            juce::AudioParameterBoolAttributes()));
-    layout.add (std::make_unique<juce::AudioParameterFloat> (idOf (ParameterIds::shift), "Shift",
-                                                             juce::NormalisableRange<float> (-12.0f, 12.0f, 0.01f, 1.0f),
-                                                             0.0f, semitones));
-    layout.add (std::make_unique<juce::AudioParameterFloat> (idOf (ParameterIds::blur), "Blur",
-                                                             juce::NormalisableRange<float> (0.0f, 1.0f, 0.001f, 1.0f),
-                                                             0.24f, percent));
-    layout.add (std::make_unique<juce::AudioParameterFloat> (idOf (ParameterIds::mix), "Mix",
-                                                             juce::NormalisableRange<float> (0.0f, 1.0f, 0.001f, 1.0f),
-                                                             0.35f, percent));
+    for (const auto& spec : zadazor::parameterTable)
+        layout.add (parameterOf (spec));
+
     return layout;
 }

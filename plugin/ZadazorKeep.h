@@ -74,6 +74,10 @@ public:
     static constexpr int latencySamples = zadazor::frameSize;
     static_assert (DelayedBypass::delaySamples == latencySamples);
 
+    juce::AudioProcessorValueTreeState& parameterState() noexcept { return parameters; }
+    zadazor::EngineStatus engineStatus() const noexcept { return engine.status(); }
+    const zadazor::DisplayLevels& displayLevels() const noexcept { return engine.displayLevels(); }
+
     juce::AudioProcessorValueTreeState parameters;
     zadazor::FreezeEngine engine;
 

@@ -2,6 +2,8 @@
 
 #include "RenderError.h"
 
+#include "plugin/ParameterTable.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -212,6 +214,41 @@ RenderOptions parseCommandLine (const juce::StringArray& arguments)
     return options;
 }
 
+namespace
+{
+juce::String rangeEnd (float value, const char* meaning)
+{
+    const auto number = juce::String (value, 0);
+    return meaning == nullptr ? number : number + " (" + meaning + ")";
+}
+
+// The parameters' lines of the help, one per parameter as the table describes it.
+juce::String parameterLines()
+{
+    juce::String lines;
+
+    for (const auto& spec : zadazor::parameterTable)
+    {
+        auto line = "  " + juce::String (spec.id).paddedRight (' ', 10);
+
+        if (spec.isSwitch())
+            line << "on or off (also 1 or 0, true or false)";
+        else
+            line << rangeEnd (spec.minimum, spec.minimumMeans) << " to " << rangeEnd (spec.maximum, spec.maximumMeans);
+
+        if (spec.unit != nullptr)
+            line << " " << spec.unit;
+
+        if (spec.alias != nullptr)
+            line << "; \"" << spec.alias << "\" is accepted for \"" << spec.id << "\"";
+
+        lines << line << "\n";
+    }
+
+    return lines;
+}
+} // namespace
+
 juce::String usageText()
 {
     return R"(Usage: zadazor-render IN OUT [options]
@@ -240,11 +277,8 @@ Options:
   -h, --help              show this text
 
 Parameters, in their own units:
-  freeze    on or off (also 1 or 0, true or false)
-  shift     -12 to 12 semitones
-  blur      0 to 1
-  gain      0 (dry) to 1 (wet); "mix" is accepted for "gain"
-  bypass    on or off: the host's bypass (the input, delayed by the plug-in's latency)
+)" + parameterLines()
+           + R"(  bypass    on or off: the host's bypass (the input, delayed by the plug-in's latency)
 
 Example:
   zadazor-render voice.wav frozen.wav --set shift=7 --at 1.5:freeze=on --tail 2

@@ -2,7 +2,7 @@
 
 #include "RenderError.h"
 
-#include "plugin/ParameterIds.h"
+#include "plugin/ParameterTable.h"
 #include "plugin/ZadazorKeep.h"
 
 #include <algorithm>
@@ -13,11 +13,15 @@ namespace
 {
 constexpr const char* bypassId = "bypass";
 
-// "gain" is the stored ID of the parameter everyone calls Mix.
 juce::String canonicalId (const juce::String& typed)
 {
     const auto id = typed.toLowerCase();
-    return id == "mix" ? juce::String (ParameterIds::mix) : id;
+
+    for (const auto& spec : zadazor::parameterTable)
+        if (spec.alias != nullptr && id == spec.alias)
+            return spec.id;
+
+    return id;
 }
 
 juce::String knownIds (ZadazorKeep& reference)
