@@ -187,27 +187,21 @@ struct RawBlock
 
     RawBlock()
     {
-        for (std::size_t ch = 0; ch < 2; ++ch)
+        for (int ch = 0; ch < 2; ++ch)
         {
-            in[ch].assign (capacity, 0.25f);
-            in64[ch].assign (capacity, 0.25);
-            out[ch].assign (capacity, stale);
-            out64[ch].assign (capacity, stale);
-            inputs[ch] = in[ch].data();
-            inputs64[ch] = in64[ch].data();
-            outputs[ch] = out[ch].data();
-            outputs64[ch] = out64[ch].data();
+            std::fill_n (stereo.input (ch), capacity, 0.25f);
+            std::fill_n (stereo.output (ch), capacity, stale);
+            out[ch] = stereo.output (ch);
         }
 
-        inputBus.numChannels = outputBus.numChannels = 2;
-        inputBus.channelBuffers32 = inputs;
-        outputBus.channelBuffers32 = outputs;
-        data.processMode = Vst::kRealtime;
-        data.symbolicSampleSize = Vst::kSample32;
-        data.numSamples = length;
-        data.numInputs = data.numOutputs = 1;
-        data.inputs = &inputBus;
-        data.outputs = &outputBus;
+        for (std::size_t ch = 0; ch < 2; ++ch)
+        {
+            in64[ch].assign (capacity, 0.25);
+            out64Buffers[ch].assign (capacity, stale);
+            inputs64[ch] = in64[ch].data();
+            outputs64[ch] = out64Buffers[ch].data();
+            out64[ch] = outputs64[ch];
+        }
     }
 
     RawBlock (const RawBlock&) = delete;
@@ -222,27 +216,28 @@ struct RawBlock
 
     // Whether the block's samples in both channels all pass.
     template <typename Sample, typename Predicate>
-    bool all (const std::vector<Sample> (&channels)[2], Predicate&& passes) const
+    bool all (const Sample* const (&channels)[2], Predicate&& passes) const
     {
-        return std::all_of (std::begin (channels), std::end (channels), [&] (const auto& channel) {
-            return std::all_of (channel.begin(), channel.begin() + data.numSamples, passes);
+        return std::all_of (std::begin (channels), std::end (channels), [&] (const Sample* channel) {
+            return std::all_of (channel, channel + data.numSamples, passes);
         });
     }
 
     template <typename Sample>
-    bool silent (const std::vector<Sample> (&channels)[2]) const
+    bool silent (const Sample* const (&channels)[2]) const
     {
         return all (channels, [] (Sample s) { return s == Sample {}; });
     }
 
-    std::vector<float> in[2], out[2];
-    std::vector<double> in64[2], out64[2];
-    float* inputs[2];
-    float* outputs[2];
+    vst3host::StereoBlock stereo { capacity };
+    std::vector<double> in64[2], out64Buffers[2];
     double* inputs64[2];
     double* outputs64[2];
-    Vst::AudioBusBuffers inputBus {}, outputBus {};
-    Vst::ProcessData data;
+    const float* out[2];
+    const double* out64[2];
+    Vst::AudioBusBuffers& inputBus = stereo.inputBus;
+    Vst::AudioBusBuffers& outputBus = stereo.outputBus;
+    Vst::ProcessData data = stereo.processData (length);
 };
 
 // Bus arrays that are not what the block counts: refused, with silence where outputs can be
