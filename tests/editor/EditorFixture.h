@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../plugin/PluginFixture.h"
+#include "PluginFixture.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

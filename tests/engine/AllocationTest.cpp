@@ -3,7 +3,7 @@
 
 #include "EngineTestSupport.h"
 
-#include "support/AllocationCounter.h"
+#include "AllocationCounter.h"
 
 #include <array>
 

@@ -8,6 +8,7 @@
 // them. The two instances start alike and must save alike after every input.
 
 #include "HostServices.h"
+#include "HostStream.h"
 #include "PluginInstance.h"
 #include "Vst3Module.h"
 
@@ -48,46 +49,6 @@ FuzzedPlugin& fuzzedPlugin()
     return *instance;
 }
 
-class SizedMemoryStream final : public MemoryStream, public ISizeableStream
-{
-public:
-    SizedMemoryStream (void* data, TSize size, int32 largestRead)
-        : MemoryStream (data, size), largestPiece (largestRead)
-    {
-    }
-
-    tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
-    {
-        return MemoryStream::read (buffer, std::min (numBytes, largestPiece), numBytesRead);
-    }
-
-    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
-    {
-        if (FUnknownPrivate::iidEqual (iid, ISizeableStream::iid))
-        {
-            addRef();
-            *obj = static_cast<ISizeableStream*> (this);
-            return kResultOk;
-        }
-
-        return MemoryStream::queryInterface (iid, obj);
-    }
-
-    uint32 PLUGIN_API addRef() override { return MemoryStream::addRef(); }
-    uint32 PLUGIN_API release() override { return MemoryStream::release(); }
-
-    tresult PLUGIN_API getStreamSize (int64& streamSize) override
-    {
-        streamSize = getSize();
-        return kResultOk;
-    }
-
-    tresult PLUGIN_API setStreamSize (int64) override { return kNotImplemented; }
-
-private:
-    int32 largestPiece;
-};
-
 void requireNormalisedParameters (Vst::IEditController& controller)
 {
     for (int32 i = 0; i < controller.getParameterCount(); ++i)
@@ -108,10 +69,10 @@ void requireNormalisedParameters (Vst::IEditController& controller)
 // Opens the bytes as a project, read at most largestRead bytes at a time, and saves it again.
 std::vector<char> reopened (vst3host::PluginInstance& plugin, const std::uint8_t* data, std::size_t size, int32 largestRead)
 {
-    SizedMemoryStream project (const_cast<std::uint8_t*> (data), static_cast<TSize> (size), largestRead);
-    plugin.component->setState (&project);
-    project.seek (0, IBStream::kIBSeekSet, nullptr);
-    plugin.controller->setComponentState (&project);
+    IPtr<vst3host::SizedHostStream> project (new vst3host::SizedHostStream (std::vector<char> (data, data + size), largestRead), false);
+    plugin.component->setState (project);
+    project->seek (0, IBStream::kIBSeekSet, nullptr);
+    plugin.controller->setComponentState (project);
     requireNormalisedParameters (*plugin.controller);
 
     MemoryStream saved;

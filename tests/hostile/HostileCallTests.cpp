@@ -2,6 +2,7 @@
 // each: every call answers with a result a careful host expects, none crashes it, throws into
 // it or reports success while doing nothing.
 #include "CallSequences.h"
+#include "HostStream.h"
 #include "LoadedPlugin.h"
 
 #include "pluginterfaces/vst/ivstunits.h"
@@ -22,6 +23,8 @@
 namespace
 {
 using namespace Steinberg;
+using vst3host::HostStream;
+using vst3host::SizedHostStream;
 
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
@@ -48,107 +51,6 @@ TEST_P (HostileCalls, AnswerWithoutHarm)
     LoadedPlugin loaded;
     GetParam().check (loaded);
 }
-
-// A saved state handed over as host streams do, well and badly: in short pieces, with a size or
-// without, failing part-way or reporting counts of bytes it cannot have read.
-class HostStream : public vst3host::HostObject<IBStream>
-{
-public:
-    HostStream (std::vector<char> content, int32 piece) : bytes (std::move (content)), largestPiece (piece) {}
-
-    // From this position on, a read answers kResultFalse.
-    std::size_t failsAt = std::numeric_limits<std::size_t>::max();
-
-    // Added to the count of bytes that a read handing some over reports.
-    int32 countError = 0;
-
-    std::size_t length() const { return bytes.size(); }
-
-    tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
-    {
-        if (position >= failsAt)
-        {
-            if (numBytesRead != nullptr)
-                *numBytesRead = 0;
-
-            return kResultFalse;
-        }
-
-        const auto piece = std::min ({ static_cast<std::size_t> (std::max (numBytes, 0)), static_cast<std::size_t> (largestPiece),
-                                       bytes.size() - position, failsAt - position });
-        std::copy_n (bytes.data() + position, piece, static_cast<char*> (buffer));
-        position += piece;
-
-        if (numBytesRead != nullptr)
-            *numBytesRead = static_cast<int32> (piece) + (piece > 0 ? countError : 0);
-
-        return kResultOk;
-    }
-
-    tresult PLUGIN_API write (void*, int32, int32*) override { return kResultFalse; }
-
-    tresult PLUGIN_API seek (int64 pos, int32 mode, int64* result) override
-    {
-        if (mode != kIBSeekSet || pos < 0 || pos > static_cast<int64> (bytes.size()))
-            return kResultFalse;
-
-        position = static_cast<std::size_t> (pos);
-
-        if (result != nullptr)
-            *result = pos;
-
-        return kResultOk;
-    }
-
-    tresult PLUGIN_API tell (int64* pos) override
-    {
-        if (pos != nullptr)
-            *pos = static_cast<int64> (position);
-
-        return kResultOk;
-    }
-
-private:
-    std::vector<char> bytes;
-    int32 largestPiece;
-    std::size_t position = 0;
-};
-
-// The SDK's interfaces have no virtual destructor by design: an object goes through release().
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
-
-// The same stream, telling its size as most hosts' streams do.
-class SizedHostStream : public HostStream, public ISizeableStream
-{
-public:
-    using HostStream::HostStream;
-
-    tresult PLUGIN_API queryInterface (const TUID requested, void** obj) override
-    {
-        if (FUnknownPrivate::iidEqual (requested, ISizeableStream::iid))
-        {
-            addRef();
-            *obj = static_cast<ISizeableStream*> (this);
-            return kResultOk;
-        }
-
-        return HostStream::queryInterface (requested, obj);
-    }
-
-    uint32 PLUGIN_API addRef() override { return HostStream::addRef(); }
-    uint32 PLUGIN_API release() override { return HostStream::release(); }
-
-    tresult PLUGIN_API getStreamSize (int64& size) override
-    {
-        size = static_cast<int64> (length());
-        return kResultOk;
-    }
-
-    tresult PLUGIN_API setStreamSize (int64) override { return kResultFalse; }
-};
-
-#pragma GCC diagnostic pop
 
 // A state with settings of its own, and the plug-in that receives it still at its defaults.
 std::vector<char> configuredState()
@@ -285,27 +187,21 @@ struct RawBlock
 
     RawBlock()
     {
-        for (std::size_t ch = 0; ch < 2; ++ch)
+        for (int ch = 0; ch < 2; ++ch)
         {
-            in[ch].assign (capacity, 0.25f);
-            in64[ch].assign (capacity, 0.25);
-            out[ch].assign (capacity, stale);
-            out64[ch].assign (capacity, stale);
-            inputs[ch] = in[ch].data();
-            inputs64[ch] = in64[ch].data();
-            outputs[ch] = out[ch].data();
-            outputs64[ch] = out64[ch].data();
+            std::fill_n (stereo.input (ch), capacity, 0.25f);
+            std::fill_n (stereo.output (ch), capacity, stale);
+            out[ch] = stereo.output (ch);
         }
 
-        inputBus.numChannels = outputBus.numChannels = 2;
-        inputBus.channelBuffers32 = inputs;
-        outputBus.channelBuffers32 = outputs;
-        data.processMode = Vst::kRealtime;
-        data.symbolicSampleSize = Vst::kSample32;
-        data.numSamples = length;
-        data.numInputs = data.numOutputs = 1;
-        data.inputs = &inputBus;
-        data.outputs = &outputBus;
+        for (std::size_t ch = 0; ch < 2; ++ch)
+        {
+            in64[ch].assign (capacity, 0.25);
+            out64Buffers[ch].assign (capacity, stale);
+            inputs64[ch] = in64[ch].data();
+            outputs64[ch] = out64Buffers[ch].data();
+            out64[ch] = outputs64[ch];
+        }
     }
 
     RawBlock (const RawBlock&) = delete;
@@ -320,27 +216,28 @@ struct RawBlock
 
     // Whether the block's samples in both channels all pass.
     template <typename Sample, typename Predicate>
-    bool all (const std::vector<Sample> (&channels)[2], Predicate&& passes) const
+    bool all (const Sample* const (&channels)[2], Predicate&& passes) const
     {
-        return std::all_of (std::begin (channels), std::end (channels), [&] (const auto& channel) {
-            return std::all_of (channel.begin(), channel.begin() + data.numSamples, passes);
+        return std::all_of (std::begin (channels), std::end (channels), [&] (const Sample* channel) {
+            return std::all_of (channel, channel + data.numSamples, passes);
         });
     }
 
     template <typename Sample>
-    bool silent (const std::vector<Sample> (&channels)[2]) const
+    bool silent (const Sample* const (&channels)[2]) const
     {
         return all (channels, [] (Sample s) { return s == Sample {}; });
     }
 
-    std::vector<float> in[2], out[2];
-    std::vector<double> in64[2], out64[2];
-    float* inputs[2];
-    float* outputs[2];
+    vst3host::StereoBlock stereo { capacity };
+    std::vector<double> in64[2], out64Buffers[2];
     double* inputs64[2];
     double* outputs64[2];
-    Vst::AudioBusBuffers inputBus {}, outputBus {};
-    Vst::ProcessData data;
+    const float* out[2];
+    const double* out64[2];
+    Vst::AudioBusBuffers& inputBus = stereo.inputBus;
+    Vst::AudioBusBuffers& outputBus = stereo.outputBus;
+    Vst::ProcessData data = stereo.processData (length);
 };
 
 // Bus arrays that are not what the block counts: refused, with silence where outputs can be

@@ -1,8 +1,8 @@
 // Proves that the processor's audio callbacks never touch the heap, through every state of the
 // freeze and across the host's bypass, with parameters changed between blocks the way a host
 // automates them.
-#include "plugin/PluginFixture.h"
-#include "support/AllocationCounter.h"
+#include "AllocationCounter.h"
+#include "PluginFixture.h"
 
 #include <gtest/gtest.h>
 

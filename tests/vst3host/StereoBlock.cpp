@@ -23,6 +23,12 @@ StereoBlock::StereoBlock (int capacity)
 tresult StereoBlock::process (Vst::IAudioProcessor& processor, int32 numSamples, Vst::IParameterChanges* changes,
                               Vst::ProcessContext* context)
 {
+    auto data = processData (numSamples, changes, context);
+    return processor.process (data);
+}
+
+Vst::ProcessData StereoBlock::processData (int32 numSamples, Vst::IParameterChanges* changes, Vst::ProcessContext* context)
+{
     Vst::ProcessData data;
     data.processMode = Vst::kRealtime;
     data.symbolicSampleSize = Vst::kSample32;
@@ -32,7 +38,7 @@ tresult StereoBlock::process (Vst::IAudioProcessor& processor, int32 numSamples,
     data.outputs = &outputBus;
     data.inputParameterChanges = changes;
     data.processContext = context;
-    return processor.process (data);
+    return data;
 }
 
 } // namespace vst3host

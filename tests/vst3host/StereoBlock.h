@@ -25,10 +25,18 @@ public:
                                 Steinberg::Vst::IParameterChanges* changes = nullptr,
                                 Steinberg::Vst::ProcessContext* context = nullptr);
 
+    // The data of that call, for a test to bend, or to bend the buses it points at, into a shape a
+    // host should not send.
+    Steinberg::Vst::ProcessData processData (Steinberg::int32 numSamples,
+                                             Steinberg::Vst::IParameterChanges* changes = nullptr,
+                                             Steinberg::Vst::ProcessContext* context = nullptr);
+
 private:
     std::vector<float> inputs[2], outputs[2];
     float* inputPointers[2];
     float* outputPointers[2];
+
+public:
     Steinberg::Vst::AudioBusBuffers inputBus {}, outputBus {};
 };
 
