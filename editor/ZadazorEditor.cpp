@@ -19,19 +19,19 @@ const juce::Colour mint { 0xff9ed8bd };
 constexpr int numKnobs = [] {
     int count = 0;
 
-    for (const auto& spec : zadazor::parameterTable)
-        count += spec.isSwitch() ? 0 : 1;
+    for (const auto& definition : zadazor::parameterTable)
+        count += definition.isSwitch() ? 0 : 1;
 
     return count;
 }();
 
 constexpr auto knobs = [] {
-    std::array<const zadazor::ParameterSpec*, numKnobs> list {};
+    std::array<const zadazor::ParameterDefinition*, numKnobs> list {};
     size_t next = 0;
 
-    for (const auto& spec : zadazor::parameterTable)
-        if (! spec.isSwitch())
-            list[next++] = &spec;
+    for (const auto& definition : zadazor::parameterTable)
+        if (! definition.isSwitch())
+            list[next++] = &definition;
 
     return list;
 }();

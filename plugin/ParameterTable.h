@@ -13,7 +13,7 @@ enum class ParameterText
 };
 
 /** One host parameter, as hosts, the editor, the renderer and the README present it. */
-struct ParameterSpec
+struct ParameterDefinition
 {
     const char* id; ///< stored in saved states and projects, so it never changes
     const char* name;
@@ -31,7 +31,7 @@ struct ParameterSpec
 };
 
 /** Every parameter, in the host's order (which saved states and hosts' automation rely on). */
-inline constexpr std::array<ParameterSpec, 4> parameterTable { {
+inline constexpr std::array<ParameterDefinition, 4> parameterTable { {
     { "freeze", "Freeze", 0.0f, 1.0f, 1.0f, 0.0f, ParameterText::onOff },
     { "shift", "Shift", -12.0f, 12.0f, 0.01f, 0.0f, ParameterText::semitones, nullptr, "semitones" },
     { "blur", "Blur", 0.0f, 1.0f, 0.001f, 0.24f, ParameterText::percent },

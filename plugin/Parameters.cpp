@@ -42,17 +42,17 @@ juce::AudioParameterFloatAttributes textOf (zadazor::ParameterText text)
     return attributes.withStringFromValueFunction (percentText).withValueFromStringFunction (percentValue);
 }
 
-std::unique_ptr<juce::RangedAudioParameter> parameterOf (const zadazor::ParameterSpec& spec)
+std::unique_ptr<juce::RangedAudioParameter> parameterOf (const zadazor::ParameterDefinition& definition)
 {
-    const juce::ParameterID id { spec.id, ParameterIds::versionHint };
+    const juce::ParameterID id { definition.id, ParameterIds::versionHint };
 
-    if (spec.isSwitch())
-        return std::make_unique<juce::AudioParameterBool> (id, spec.name, zadazor::switchIsOn (spec.defaultValue),
+    if (definition.isSwitch())
+        return std::make_unique<juce::AudioParameterBool> (id, definition.name, zadazor::switchIsOn (definition.defaultValue),
                                                            juce::AudioParameterBoolAttributes());
 
     return std::make_unique<juce::AudioParameterFloat> (
-        id, spec.name, juce::NormalisableRange<float> (spec.minimum, spec.maximum, spec.step, 1.0f),
-        spec.defaultValue, textOf (spec.text));
+        id, definition.name, juce::NormalisableRange<float> (definition.minimum, definition.maximum, definition.step, 1.0f),
+        definition.defaultValue, textOf (definition.text));
 }
 } // namespace
 
@@ -60,8 +60,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout ZadazorKeep::createParameter
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
-    for (const auto& spec : zadazor::parameterTable)
-        layout.add (parameterOf (spec));
+    for (const auto& definition : zadazor::parameterTable)
+        layout.add (parameterOf (definition));
 
     return layout;
 }

@@ -1,5 +1,6 @@
 // Automation through the raw VST3 interface: a point lands on its own sample, whatever blocks the
 // host cuts the stream into, and a block crowded with points stays bounded.
+#include "AutomatedSong.h"
 #include "LoadedPlugin.h"
 #include "SameOutput.h"
 
@@ -19,25 +20,8 @@ StereoSignal renderMusic (const std::vector<int>& blockSizes, const std::vector<
     return renderFresh (music (length), sampleRate, blockSizes, automation);
 }
 
-// Points at odd samples, in time order: freeze on, a shift that moves on two neighbouring
-// samples, blur and mix while holding, a bypass over the held sound, freeze off and on again
-// inside one block of 4096, and a point on a block's first sample (24576 = 6 × 4096).
-const std::vector<Automation> session {
-    { 0, "Mix", 0.8 },
-    { 0, "Blur", 0.2 },
-    { 3001, "Freeze", 1.0 },
-    { 7777, "Shift", 0.9 },
-    { 7778, "Shift", 0.1 },
-    { 9999, "Blur", 0.7 },
-    { 12345, "Bypass", 1.0 },
-    { 13001, "Mix", 0.3 },
-    { 17001, "Bypass", 0.0 },
-    { 20483, "Freeze", 0.0 },
-    { 21011, "Mix", 1.0 },
-    { 23000, "Freeze", 1.0 },
-    { 24576, "Shift", 0.6 },
-    { 26003, "Blur", 0.0 },
-};
+// The song's points, after a mix and a blur set on its first sample.
+const std::vector<Automation> session = automatedSong ({ { 0, "Mix", 0.8 }, { 0, "Blur", 0.2 } });
 
 // The reference is the stream cut into single samples, where every point is on a block's start.
 TEST (Automation, LandsOnItsSampleWhateverTheBlockSizes)

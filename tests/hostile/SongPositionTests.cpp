@@ -1,6 +1,7 @@
 // A bounce is a bounce: through the raw VST3 interface with a ProcessContext, one song gives the
 // same audio whatever the host played before it, whatever blocks it cuts the song into, in every
 // pass of a loop, and through the host's re-activations.
+#include "AutomatedSong.h"
 #include "LoadedPlugin.h"
 #include "SameOutput.h"
 
@@ -25,28 +26,15 @@ constexpr long long songLength = 30000;
 constexpr long long historyReach = 2 * 2048 - 256;
 constexpr long long reachFromAnywhere = 2 * 2048 - 1;
 
-// The song's automation at odd samples, each parameter's value at the start included, as a DAW
-// sends it when playback starts: freeze on, a shift that moves on two neighbouring samples, blur
-// and mix while holding, a bypass over the held sound, freeze off and on again.
-const std::vector<Automation> song {
+// The song's automation, each parameter's value at the start included, as a DAW sends it when
+// playback starts.
+const std::vector<Automation> song = automatedSong ({
     { 0, "Freeze", 0.0 },
     { 0, "Shift", 0.5 },
     { 0, "Blur", 0.2 },
     { 0, "Mix", 0.8 },
     { 0, "Bypass", 0.0 },
-    { 3001, "Freeze", 1.0 },
-    { 7777, "Shift", 0.9 },
-    { 7778, "Shift", 0.1 },
-    { 9999, "Blur", 0.7 },
-    { 12345, "Bypass", 1.0 },
-    { 13001, "Mix", 0.3 },
-    { 17001, "Bypass", 0.0 },
-    { 20483, "Freeze", 0.0 },
-    { 21011, "Mix", 1.0 },
-    { 23000, "Freeze", 1.0 },
-    { 24576, "Shift", 0.6 },
-    { 26003, "Blur", 0.0 },
-};
+});
 
 const StereoSignal& songInput()
 {

@@ -227,20 +227,20 @@ juce::String parameterLines()
 {
     juce::String lines;
 
-    for (const auto& spec : zadazor::parameterTable)
+    for (const auto& definition : zadazor::parameterTable)
     {
-        auto line = "  " + juce::String (spec.id).paddedRight (' ', 10);
+        auto line = "  " + juce::String (definition.id).paddedRight (' ', 10);
 
-        if (spec.isSwitch())
+        if (definition.isSwitch())
             line << "on or off (also 1 or 0, true or false)";
         else
-            line << rangeEnd (spec.minimum, spec.minimumMeans) << " to " << rangeEnd (spec.maximum, spec.maximumMeans);
+            line << rangeEnd (definition.minimum, definition.minimumMeans) << " to " << rangeEnd (definition.maximum, definition.maximumMeans);
 
-        if (spec.unit != nullptr)
-            line << " " << spec.unit;
+        if (definition.unit != nullptr)
+            line << " " << definition.unit;
 
-        if (spec.alias != nullptr)
-            line << "; \"" << spec.alias << "\" is accepted for \"" << spec.id << "\"";
+        if (definition.alias != nullptr)
+            line << "; \"" << definition.alias << "\" is accepted for \"" << definition.id << "\"";
 
         lines << line << "\n";
     }

@@ -17,9 +17,9 @@ juce::String canonicalId (const juce::String& typed)
 {
     const auto id = typed.toLowerCase();
 
-    for (const auto& spec : zadazor::parameterTable)
-        if (spec.alias != nullptr && id == spec.alias)
-            return spec.id;
+    for (const auto& definition : zadazor::parameterTable)
+        if (definition.alias != nullptr && id == definition.alias)
+            return definition.id;
 
     return id;
 }
