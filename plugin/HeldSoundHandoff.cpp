@@ -41,10 +41,13 @@ HeldSoundHandoff::Pending HeldSoundHandoff::copyPending (zadazor::HeldSound& int
 {
     const bool pending = claim();
 
-    if (pending && holdsSound)
+    // Read while the slot is ours: once released, a restore may overwrite it.
+    const auto what = ! pending ? Pending::nothing : holdsSound ? Pending::sound
+                                                                : Pending::captureAnew;
+
+    if (what == Pending::sound)
         into = sound;
 
     slot.store (pending ? ready : empty, std::memory_order_release);
-    return ! pending ? Pending::nothing : holdsSound ? Pending::sound
-                                                     : Pending::captureAnew;
+    return what;
 }

@@ -22,6 +22,6 @@ done
 
 if ((${#missing[@]})); then
     export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    "$(dirname "${BASH_SOURCE[0]}")/apt-get-waiting.sh" update -qq
+    "$(dirname "${BASH_SOURCE[0]}")/apt-get-waiting.sh" install -y -qq --no-install-recommends "${missing[@]}"
 fi

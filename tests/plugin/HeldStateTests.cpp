@@ -109,6 +109,62 @@ TEST (HeldStateWhileAudioRuns, SavesAndRestoresOnAnotherThreadAreWhole)
     EXPECT_EQ (processor->engine.status(), zadazor::EngineStatus::Holding);
 }
 
+// Restores that alternate between a held sound and word to capture afresh, against saves on a
+// third thread: a save carries a held sound whole or none at all, never a blank one.
+TEST (HeldStateWhileAudioRuns, SavesBesideRestoresCarryTheSoundWholeOrNone)
+{
+    auto processor = holdingChord (1.0f);
+    const auto withSound = stateOf (*processor);
+    const auto captured = heldSoundIn (withSound);
+    ASSERT_NE (captured, nullptr);
+
+    auto xml = juce::AudioProcessor::getXmlFromBinary (withSound.getData(), static_cast<int> (withSound.getSize()));
+    ASSERT_NE (xml, nullptr);
+    xml->deleteAllChildElementsWithTagName (HeldSoundElement::tagName);
+    juce::MemoryBlock withoutSound;
+    juce::AudioProcessor::copyXmlToBinary (*xml, withoutSound);
+
+    std::atomic<bool> running { true };
+    const auto restore = [&processor] (const juce::MemoryBlock& state) {
+        processor->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    };
+    std::thread restores ([&] {
+        for (int n = 0; n < 400; ++n)
+            restore (n % 2 == 0 ? withoutSound : withSound);
+
+        running = false;
+    });
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> block (2, blockSize);
+        juce::MidiBuffer midi;
+
+        for (long long start = 0; running; start += blockSize)
+        {
+            fillChord (block, start, 1.0f);
+            processor->processBlock (block, midi);
+        }
+    });
+
+    for (int saves = 0; running || saves < 10; ++saves)
+    {
+        const auto saved = stateOf (*processor);
+        const auto savedXml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), static_cast<int> (saved.getSize()));
+        ASSERT_NE (savedXml, nullptr);
+
+        // The sound restored, or one the engine captured afresh from the chord; a blank one
+        // has no energy at all.
+        if (savedXml->getChildByName (HeldSoundElement::tagName) != nullptr)
+        {
+            const auto sound = heldSoundIn (saved);
+            ASSERT_NE (sound, nullptr);
+            ASSERT_TRUE (std::any_of (std::begin (sound->powers), std::end (sound->powers), [] (float p) { return p > 0.0f; }));
+        }
+    }
+
+    restores.join();
+    audio.join();
+}
+
 // Restored while another sound plays, the new sound comes in through the overlapping frames:
 // while both sound, no step between neighbouring samples is much larger than the largest in
 // either steady sound; a cut, or a frame dropped, would step by the sounds' whole amplitude.

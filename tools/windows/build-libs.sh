@@ -31,7 +31,7 @@ enable_source_packages() {
         grep -E '^deb [^#]*debian' /etc/apt/sources.list | sed -e 's/^deb /deb-src /' \
             > /etc/apt/sources.list.d/debian-src.list
     fi
-    apt-get update -qq >> "$log" 2>&1 || fail "apt-get update failed"
+    "$root/tools/apt-get-waiting.sh" update -qq >> "$log" 2>&1 || fail "apt-get update failed"
 }
 
 # Fetches and unpacks (with Debian's patches) the newest version of a source package that the
