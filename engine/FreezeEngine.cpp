@@ -43,7 +43,7 @@ void FreezeEngine::reset (double sampleRate, const EngineParameters& parameters,
     else
         stream.clear();
 
-    soundBeforeJump = false;
+    previousAnalysisWhole = false;
     following = false;
 
     // The first hop moves the live spectrum to the previous one.
@@ -141,7 +141,6 @@ void FreezeEngine::followSong (SongPosition position, int numSamples, const Engi
             // The grid is the song's: what the host played before cannot move it, and a render of
             // the same song hops at the same samples in every pass.
             stream.alignHops (at, transform.hannWindow());
-            soundBeforeJump = soundBeforeJump || stream.samplesFilled() > 0;
             stream.restartCount();
             jumpTo (parameters);
             crossfade.settle (isHolding());
@@ -153,7 +152,7 @@ void FreezeEngine::followSong (SongPosition position, int numSamples, const Engi
     }
 
     if (following)
-        expectedPosition += numSamples;
+        expectedPosition = SongPosition::later (expectedPosition, numSamples);
 }
 
 void FreezeEngine::processHop() noexcept
@@ -165,12 +164,14 @@ void FreezeEngine::processHop() noexcept
 
     bool justCaptured = false;
 
-    if (capturePending && stream.isFull())
+    if (capturePending && stream.isFull() && previousAnalysisWhole)
     {
         held.captureFrame (liveSpectrum, previousSpectrum);
         capturePending = false;
         justCaptured = true;
     }
+
+    previousAnalysisWhole = stream.isFull();
 
     const float shift = shiftSmoother.next();
     const float blurAmount = blurSmoother.next();
@@ -196,25 +197,11 @@ void FreezeEngine::processHop() noexcept
 
     for (int ch = 0; ch < numChannels; ++ch)
         resynthesise (ch, w, liveSounds, heldSounds, blurAmount);
-
-    // The next hop may capture, measuring each bin's phase step against this hop's analysis:
-    // that one hears nothing from before the jump, as after a reset, so a capture made a frame
-    // after a jump does not depend on what played before it.
-    if (soundBeforeJump && stream.samplesFilled() + hopSize >= frameSize)
-    {
-        for (int ch = 0; ch < numChannels; ++ch)
-            analyse (ch, true);
-
-        soundBeforeJump = false;
-    }
 }
 
-void FreezeEngine::analyse (int channel, bool sinceCount) noexcept
+void FreezeEngine::analyse (int channel) noexcept
 {
-    if (sinceCount)
-        stream.windowedFrameSinceCount (channel, transform.hannWindow(), transform.buffer());
-    else
-        stream.windowedFrame (channel, transform.hannWindow(), transform.buffer());
+    stream.windowedFrame (channel, transform.hannWindow(), transform.buffer());
 
     transform.fftInPlace (false);
 

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 
 namespace zadazor
 {
@@ -54,7 +55,23 @@ struct SongPosition
     /** The position `samples` later in the same block. */
     SongPosition advancedBy (int samples) const noexcept
     {
-        return { transport, transport == Transport::playing ? sample + samples : sample };
+        return { transport, transport == Transport::playing ? later (sample, samples) : sample };
+    }
+
+    /** `sample` plus `samples`, held at the ends of the type: a host may place its song anywhere
+        in it, up to the last sample. */
+    static constexpr std::int64_t later (std::int64_t sample, int samples) noexcept
+    {
+        constexpr auto last = std::numeric_limits<std::int64_t>::max();
+        constexpr auto first = std::numeric_limits<std::int64_t>::min();
+
+        if (samples > 0 && sample > last - samples)
+            return last;
+
+        if (samples < 0 && sample < first - samples)
+            return first;
+
+        return sample + samples;
     }
 };
 
@@ -161,7 +178,7 @@ public:
 private:
     void followSong (SongPosition position, int numSamples, const EngineParameters& parameters) noexcept;
     void processHop() noexcept;
-    void analyse (int channel, bool sinceCount = false) noexcept;
+    void analyse (int channel) noexcept;
     void resynthesise (int channel, float heldWeight, bool liveSounds, bool heldSounds, float blurAmount) noexcept;
     EngineStatus statusAfterHop() const noexcept;
     bool isHolding() const noexcept { return freezeOn && ! capturePending; }
@@ -182,9 +199,11 @@ private:
     bool freezeOn = false;
     bool capturePending = false;
 
-    // Whether the input ring holds samples from before the last jump, which a capture must not
-    // measure against.
-    bool soundBeforeJump = false;
+    // Whether the last hop analysed a full input ring. A capture measures each bin's phase step
+    // against that analysis; against a frame partly silent, as the first after a reset or a jump
+    // is, the bins of one peak measure different steps and the held sound would beat, sinking
+    // by up to 14 dB every few seconds.
+    bool previousAnalysisWhole = false;
 
     // The song position the next block should start at while following the host's play, and
     // where the last positioned block started.

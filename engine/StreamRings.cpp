@@ -128,12 +128,6 @@ void StreamRings::windowedFrame (int channel, const float* window, Complex* fram
     });
 }
 
-void StreamRings::windowedFrameSinceCount (int channel, const float* window, Complex* frame) const noexcept
-{
-    windowedFrame (channel, window, frame);
-    std::fill (frame, frame + (frameSize - filled), Complex {});
-}
-
 void StreamRings::overlapAdd (int channel, const float* window, const Complex* frame) noexcept
 {
     const float* const values = interleaved (frame);

@@ -71,10 +71,6 @@ public:
         the window, to frame as real values. */
     void windowedFrame (int channel, const float* window, Complex* frame) const noexcept;
 
-    /** The same frame with the samples from before the count started as silence, as a frame
-        after clear() holds them. */
-    void windowedFrameSinceCount (int channel, const float* window, Complex* frame) const noexcept;
-
     /** Adds the real parts of a resynthesised frame, windowed again and scaled for the
         inverse transform and the overlap of eight frames, to the output ring of a channel,
         aligned with the frame windowedFrame gives. */

@@ -149,10 +149,11 @@ TEST (FreezeStatus, EngagementAndReleaseAt48kHz)
     switchFreeze (*engine, 1.0f);
     EXPECT_EQ (engine->status(), EngineStatus::WaitingForFrame);
 
-    const std::vector<EngineStatus> waiting (7, EngineStatus::WaitingForFrame);
-    EXPECT_EQ (statusPerHop (*engine, 7, 1.0f), waiting);
+    const std::vector<EngineStatus> waiting (8, EngineStatus::WaitingForFrame);
+    EXPECT_EQ (statusPerHop (*engine, 8, 1.0f), waiting);
 
-    // The hop at period 2048 captures and already counts as held.
+    // The first hop whose analysis and the one before it both saw a full ring captures, at
+    // sample 2304, and already counts as held.
     const std::vector<EngineStatus> holding (10, EngineStatus::Holding);
     EXPECT_EQ (statusPerHop (*engine, 10, 1.0f), holding);
 
@@ -190,7 +191,7 @@ TEST (FreezeStatus, ResetWhileHoldingDropsTheHeldSoundAndRearms)
 
     // The switch is still on: the next block arms a new capture that waits for a full
     // ring of fresh samples, and nothing of the old wet signal comes out meanwhile.
-    Stereo silence (frame - 1);
+    Stereo silence (frame + hop - 1);
     stream (*engine, silence, hop, freeze);
     EXPECT_EQ (engine->status(), EngineStatus::WaitingForFrame);
     for (std::size_t t = 0; t < silence.size(); ++t)
@@ -212,7 +213,7 @@ TEST (HeldSnapshot, FollowsTheHoldFromCaptureToRelease)
     auto sound = std::make_unique<HeldSound>();
     EXPECT_FALSE (engine->readHeld (*sound));
 
-    auto loud = noise (frame - 1, 16);
+    auto loud = noise (frame + hop - 1, 16);
     stream (*engine, loud, 512, freeze);
     EXPECT_FALSE (engine->readHeld (*sound)) << "armed, waiting for a frame";
 
@@ -327,7 +328,7 @@ TEST (Reset, ReturnsToTheStateOfAFreshlyResetEngine)
 void holdSilenceUnderConstantInput (FreezeEngine& engine)
 {
     const Params dryHold { 0.0f, 0.0f, 0.0f, 1.0f };
-    streamSilence (engine, frame, dryHold);
+    streamSilence (engine, frame + hop, dryHold);
     ASSERT_EQ (engine.status(), EngineStatus::Holding);
 
     Stereo ones (8 * frame);

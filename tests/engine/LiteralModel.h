@@ -42,7 +42,7 @@ struct Model
     int bandStart[bands] {}, bandEnd[bands] {};
     float liveLevels[bands] {}, heldLevels[bands] {};
     int status = 0, writePos = 0, filled = 0;
-    bool freezeOn = false, capturePending = false;
+    bool freezeOn = false, capturePending = false, previousWhole = false;
     float heldAmount = 0.0f, heldStep = 0.1f, mixCoeff = 0.0f, hopCoeff = 0.0f;
     float shiftCurrent = 0.0f, shiftTarget = 0.0f, blurCurrent = 0.0f, blurTarget = 0.0f;
     float mixCurrent = 0.0f, mixTarget = 0.0f;
@@ -97,7 +97,7 @@ struct Model
                 previous[ch][k] = {};
         writePos = filled = 0;
         heldAmount = 0.0f;
-        freezeOn = capturePending = false;
+        freezeOn = capturePending = previousWhole = false;
         shiftTarget = shiftCurrent = shift;
         blurTarget = blurCurrent = blur;
         mixTarget = mixCurrent = mix;
@@ -326,12 +326,13 @@ struct Model
         levels (live, liveLevels);
 
         bool justCaptured = false;
-        if (capturePending && filled == 2048)
+        if (capturePending && filled == 2048 && previousWhole)
         {
             capture();
             capturePending = false;
             justCaptured = true;
         }
+        previousWhole = filled == 2048;
         for (int ch = 0; ch < 2; ++ch)
             for (int k = 0; k < bins; ++k)
                 previous[ch][k] = live[ch][k];
