@@ -17,13 +17,13 @@ void playInto (ZadazorKeep& processor, zadazor::EngineStatus status)
                               plainValue (processor, ParameterIds::shift), freezeWas },
                             freezeWas >= 0.5f ? zadazor::HeldOnReset::keep : zadazor::HeldOnReset::drop);
 
-    juce::AudioBuffer<float> frame (2, zadazor::frameSize), empty (2, 0);
+    juce::AudioBuffer<float> frame (2, zadazor::frameSize + zadazor::hopSize), empty (2, 0);
     frame.clear();
     juce::MidiBuffer midi;
 
     if (status != EngineStatus::Ready)
     {
-        // Switched on, the engine waits at once and captures after a whole frame.
+        // Switched on, the engine waits at once and captures after a whole frame and a hop.
         setPlainValue (processor, ParameterIds::freeze, 1.0f);
         processor.processBlock (status == EngineStatus::WaitingForFrame ? empty : frame, midi);
     }
