@@ -10,6 +10,10 @@
 
 set(zadazor_juce_patches_dir "${CMAKE_CURRENT_LIST_DIR}/juce-patches")
 
+# The release the patch series was made and checked against: another one would take patches
+# written for other code, or leave out fixes it still needs.
+set(zadazor_juce_patched_version 7.0.5)
+
 if(NOT JUCE_DIR)
     file(GLOB juce_config_dirs LIST_DIRECTORIES true /usr/lib/*-linux-gnu/cmake/JUCE-* /usr/lib/cmake/JUCE-*)
 
@@ -17,8 +21,15 @@ if(NOT JUCE_DIR)
         message(FATAL_ERROR "JUCE's CMake files were not found; install juce-modules-source")
     endif()
 
+    # The series' own release where several are installed, else the newest, which the check
+    # below refuses.
     list(SORT juce_config_dirs COMPARE NATURAL ORDER DESCENDING)
     list(GET juce_config_dirs 0 juce_config_dir)
+    foreach(dir IN LISTS juce_config_dirs)
+        if(dir MATCHES "/JUCE-${zadazor_juce_patched_version}$")
+            set(juce_config_dir "${dir}")
+        endif()
+    endforeach()
     set(JUCE_DIR "${juce_config_dir}" CACHE PATH "Folder of JUCEConfig.cmake")
 endif()
 
@@ -30,6 +41,22 @@ string(REGEX REPLACE ".*IMPORTED_LOCATION \"([^\"]+)\".*" "\\1" zadazor_juceaide
 
 if(NOT IS_DIRECTORY "${zadazor_installed_juce_modules}" OR NOT EXISTS "${zadazor_juceaide}")
     message(FATAL_ERROR "JUCEConfig.cmake in ${JUCE_DIR} names no modules folder or juceaide")
+endif()
+
+# The modules' own version macros, which are what gets compiled.
+file(STRINGS "${zadazor_installed_juce_modules}/juce_core/system/juce_StandardHeader.h" juce_version_lines
+    REGEX "#define JUCE_(MAJOR_VERSION|MINOR_VERSION|BUILDNUMBER)[ ]")
+string(REGEX REPLACE ".*JUCE_MAJOR_VERSION[ ]+([0-9]+).*" "\\1" juce_major "${juce_version_lines}")
+string(REGEX REPLACE ".*JUCE_MINOR_VERSION[ ]+([0-9]+).*" "\\1" juce_minor "${juce_version_lines}")
+string(REGEX REPLACE ".*JUCE_BUILDNUMBER[ ]+([0-9]+).*" "\\1" juce_build "${juce_version_lines}")
+set(zadazor_installed_juce_version "${juce_major}.${juce_minor}.${juce_build}")
+
+if(NOT zadazor_installed_juce_version VERSION_EQUAL zadazor_juce_patched_version)
+    message(FATAL_ERROR
+        "The JUCE in ${zadazor_installed_juce_modules} is ${zadazor_installed_juce_version}, but the patches "
+        "in cmake/juce-patches are made for JUCE ${zadazor_juce_patched_version} (Debian 12's "
+        "juce-modules-source). Install that, point JUCE_DIR at its CMake files, or build against a JUCE "
+        "checkout without the patches: -DZADAZOR_JUCE_SOURCE_DIR=<checkout> -DZADAZOR_JUCE_UNPATCHED=ON.")
 endif()
 
 file(GLOB zadazor_juce_patches CONFIGURE_DEPENDS "${zadazor_juce_patches_dir}/*.patch")
