@@ -23,10 +23,18 @@ FreezeEngine::FreezeEngine (SimdLevel level) noexcept
 {
 }
 
-void FreezeEngine::reset (double sampleRate, const EngineParameters& parameters, HeldOnReset onReset) noexcept
+void FreezeEngine::reset (double sampleRate, const EngineParameters& parameters) noexcept
 {
-    const bool keepHeld = onReset == HeldOnReset::keep && isHolding();
+    prepare (sampleRate, parameters, false);
+}
 
+void FreezeEngine::reactivate (double sampleRate, const EngineParameters& parameters) noexcept
+{
+    prepare (sampleRate, parameters, switchIsOn (parameters.freeze) && isHolding());
+}
+
+void FreezeEngine::prepare (double sampleRate, const EngineParameters& parameters, bool keepHeld) noexcept
+{
     // Written as a comparison so that a NaN rate also falls back to 1 Hz.
     const auto rate = static_cast<float> (sampleRate > 1.0 ? sampleRate : 1.0);
 

@@ -3,6 +3,7 @@
 #include "engine/Crossfade.h"
 #include "engine/DisplayLevels.h"
 #include "engine/EngineDimensions.h"
+#include "engine/EngineParameters.h"
 #include "engine/HeldFrame.h"
 #include "engine/HeldSnapshot.h"
 #include "engine/HeldSound.h"
@@ -25,13 +26,6 @@ enum class EngineStatus : std::int32_t
     WaitingForFrame = 1, ///< freeze on, waiting for a hop with a full input ring to capture
     Holding = 2,         ///< freeze on and a frame captured; the held spectrum sounds
     Releasing = 3        ///< freeze off while the crossfade back to live is under way
-};
-
-/** What a reset does with a frame the engine holds. */
-enum class HeldOnReset
-{
-    drop, ///< back to live, as a freshly built engine
-    keep  ///< go on holding the same frame at full level, its phases where they were, without a gap
 };
 
 /** What the host says of the song while a block plays. */
@@ -75,23 +69,6 @@ struct SongPosition
     }
 };
 
-/** The parameter values of one block, each in its own range. The defaults are the plain
-    wet path: fully wet, no blur, no shift, freeze off. */
-struct EngineParameters
-{
-    float mix = 1.0f;    ///< 0 dry .. 1 wet
-    float blur = 0.0f;   ///< 0 .. 1
-    float shift = 0.0f;  ///< semitones, -12 .. 12
-    float freeze = 0.0f; ///< on where switchIsOn says so
-};
-
-/** Whether the value of a switch stands for on. Hosts may send a switch any value in 0 .. 1;
-    from 0.5 up it is on, and everything that reads the freeze switch decides it here. */
-constexpr bool switchIsOn (float value) noexcept
-{
-    return value >= 0.5f;
-}
-
 /**
     The spectral freeze engine: a 2048-point STFT with a hop of 256 samples, a spectral
     blur, a freeze that captures one stereo frame and resynthesises it with its measured
@@ -129,12 +106,15 @@ public:
     FreezeEngine& operator= (FreezeEngine&&) = delete;
 
     /** Prepares for a sample rate (below 1 Hz acts as 1 Hz): clears the stream and starts the
-        smoothers at the given mix, blur and shift, with no glide. Anything held is dropped,
-        unless `onReset` says keep and a captured frame is held: then only the input is cleared,
-        and the held sound goes on at full level from the first sample, its frames already in
-        the output playing out and the hops keeping their places. The freeze switch is taken
-        over by the next block. */
-    void reset (double sampleRate, const EngineParameters& parameters, HeldOnReset onReset = HeldOnReset::drop) noexcept;
+        smoothers at the given mix, blur and shift, with no glide. Anything held is dropped, as
+        in a freshly built engine. The freeze switch is taken over by the next block. */
+    void reset (double sampleRate, const EngineParameters& parameters) noexcept;
+
+    /** A host's re-activation at a sample rate: as reset, except that a captured frame held
+        while `parameters` still have the switch on goes on. Then only the input is cleared, and
+        the held sound plays on at full level from the first sample, its frames already in the
+        output playing out and the hops keeping their places. */
+    void reactivate (double sampleRate, const EngineParameters& parameters) noexcept;
 
     /** Holds `sound` from the next hop on, at full level and without a capture, as if the
         switch had been on since it was captured; what was held or armed before is replaced.
@@ -176,6 +156,7 @@ public:
     const HeldFrame& heldFrame() const noexcept { return held; }
 
 private:
+    void prepare (double sampleRate, const EngineParameters& parameters, bool keepHeld) noexcept;
     void followSong (SongPosition position, int numSamples, const EngineParameters& parameters) noexcept;
     void processHop() noexcept;
     void analyse (int channel) noexcept;

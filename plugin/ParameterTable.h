@@ -1,6 +1,10 @@
 #pragma once
 
+#include "engine/EngineParameters.h"
+
 #include <array>
+#include <stdexcept>
+#include <string_view>
 
 namespace zadazor
 {
@@ -15,7 +19,8 @@ enum class ParameterText
 /** One host parameter, as hosts, the editor, the renderer and the README present it. */
 struct ParameterDefinition
 {
-    const char* id; ///< stored in saved states and projects, so it never changes
+    const char* id;                        ///< stored in saved states and projects, so it never changes
+    float EngineParameters::* engineField; ///< where the engine receives it
     const char* name;
     float minimum;
     float maximum;
@@ -32,10 +37,21 @@ struct ParameterDefinition
 
 /** Every parameter, in the host's order (which saved states and hosts' automation rely on). */
 inline constexpr std::array<ParameterDefinition, 4> parameterTable { {
-    { "freeze", "Freeze", 0.0f, 1.0f, 1.0f, 0.0f, ParameterText::onOff },
-    { "shift", "Shift", -12.0f, 12.0f, 0.01f, 0.0f, ParameterText::semitones, nullptr, "semitones" },
-    { "blur", "Blur", 0.0f, 1.0f, 0.001f, 0.24f, ParameterText::percent },
+    { "freeze", &EngineParameters::freeze, "Freeze", 0.0f, 1.0f, 1.0f, 0.0f, ParameterText::onOff },
+    { "shift", &EngineParameters::shift, "Shift", -12.0f, 12.0f, 0.01f, 0.0f, ParameterText::semitones, nullptr, "semitones" },
+    { "blur", &EngineParameters::blur, "Blur", 0.0f, 1.0f, 0.001f, 0.24f, ParameterText::percent },
     // Named Mix everywhere a person sees it; "gain" stays the ID that saved states hold.
-    { "gain", "Mix", 0.0f, 1.0f, 0.001f, 0.35f, ParameterText::percent, "mix", nullptr, "dry", "wet" },
+    { "gain", &EngineParameters::mix, "Mix", 0.0f, 1.0f, 0.001f, 0.35f, ParameterText::percent, "mix", nullptr, "dry", "wet" },
 } };
+
+/** The row of the parameter with this ID. Used in a constant expression, an ID that is not in
+    the table fails the build. */
+constexpr const ParameterDefinition& parameterWithId (std::string_view id)
+{
+    for (const auto& definition : parameterTable)
+        if (id == definition.id)
+            return definition;
+
+    throw std::invalid_argument ("no parameter has this ID");
+}
 } // namespace zadazor

@@ -1,7 +1,6 @@
 #include "plugin/ZadazorKeep.h"
 
 #include "plugin/HeldSoundElement.h"
-#include "plugin/ParameterIds.h"
 #include "plugin/SavedState.h"
 
 #include <functional>
@@ -23,14 +22,7 @@ ZadazorKeep::ZadazorKeep()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, stateRoot, createParameterLayout()),
-      freezeParam (parameters.getRawParameterValue (ParameterIds::freeze)),
-      shiftParam (parameters.getRawParameterValue (ParameterIds::shift)),
-      blurParam (parameters.getRawParameterValue (ParameterIds::blur)),
-      mixParam (parameters.getRawParameterValue (ParameterIds::mix)),
-      freezeValue (parameters, ParameterIds::freeze),
-      shiftValue (parameters, ParameterIds::shift),
-      blurValue (parameters, ParameterIds::blur),
-      mixValue (parameters, ParameterIds::mix)
+      hostParameters (parameters)
 {
     // Both the dry and the wet path are a full frame late, from the first block on.
     setLatencySamples (latencySamples);
@@ -76,11 +68,11 @@ void ZadazorKeep::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& m
     restoredHeld.take ([this] (const zadazor::HeldSound* sound) {
         if (sound == nullptr)
             startAfresh();
-        else if (zadazor::switchIsOn (freezeValue.load()))
+        else if (zadazor::switchIsOn (hostParameters.engineParameters().freeze))
             engine.restoreHeld (*sound);
     });
 
-    const auto blockParameters = currentParameters();
+    const auto blockParameters = hostParameters.engineParameters();
 
     if (parametersRestored.exchange (false, std::memory_order_acquire))
         engine.jumpTo (blockParameters);
@@ -91,11 +83,6 @@ void ZadazorKeep::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& m
         engine.processBlock (left, right, numSamples, blockParameters, position);
         position = position.advancedBy (numSamples);
     });
-}
-
-zadazor::EngineParameters ZadazorKeep::currentParameters()
-{
-    return { mixValue.load(), blurValue.load(), shiftValue.load(), freezeValue.load() };
 }
 
 zadazor::SongPosition ZadazorKeep::songPosition() const
@@ -137,16 +124,14 @@ void ZadazorKeep::reset()
 
     // At another rate the live stream starts afresh; a sound held with the switch on goes on.
     streamRate = sampleRate;
-    const auto resetParameters = currentParameters();
     bypass.reset (sampleRate);
-    engine.reset (sampleRate, resetParameters,
-                  zadazor::switchIsOn (resetParameters.freeze) ? zadazor::HeldOnReset::keep : zadazor::HeldOnReset::drop);
+    engine.reactivate (sampleRate, hostParameters.engineParameters());
 }
 
 void ZadazorKeep::startAfresh()
 {
     bypass.reset (sampleRate);
-    engine.reset (sampleRate, currentParameters(), zadazor::HeldOnReset::drop);
+    engine.reset (sampleRate, hostParameters.engineParameters());
 }
 
 bool ZadazorKeep::hasEditor() const { return true; }
@@ -167,9 +152,7 @@ void ZadazorKeep::getStateInformation (juce::MemoryBlock& destData)
 
     // A sound restored but not yet taken by the audio thread is the one about to be held, and
     // after a restore without one, nothing is held until the next capture.
-    const auto savedFreeze = state.getChildWithProperty ("id", ParameterIds::freeze).getProperty ("value");
-
-    if (zadazor::switchIsOn (static_cast<float> (savedFreeze)))
+    if (hostParameters.freezeIsOn())
     {
         auto sound = std::make_unique<zadazor::HeldSound>();
 
@@ -236,7 +219,7 @@ bool ZadazorKeep::setStateInformationChecked (const void* data, int sizeInBytes)
     // Handed over after the switch is set, for the audio thread to find both together.
     auto sound = std::make_unique<zadazor::HeldSound>();
 
-    if (! zadazor::switchIsOn (freezeParam->load()))
+    if (! hostParameters.freezeIsOn())
         restoredHeld.cancel();
     else if (HeldSoundElement::read (*xml, *sound))
         restoredHeld.post (*sound);

@@ -5,7 +5,7 @@
 #include "engine/FreezeEngine.h"
 #include "plugin/DelayedBypass.h"
 #include "plugin/HeldSoundHandoff.h"
-#include "plugin/HostParameterValue.h"
+#include "plugin/HostParameters.h"
 
 #include <atomic>
 
@@ -78,20 +78,18 @@ public:
     zadazor::EngineStatus engineStatus() const noexcept { return engine.status(); }
     const zadazor::DisplayLevels& displayLevels() const noexcept { return engine.displayLevels(); }
 
+private:
+    // The test harness's window on what a host cannot reach (tests/harness/ProcessorInternals.h).
+    friend struct ProcessorInternals;
+
+    void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages, bool bypassed);
+    zadazor::SongPosition songPosition() const;
+
     juce::AudioProcessorValueTreeState parameters;
+    HostParameters hostParameters;
     zadazor::FreezeEngine engine;
 
-    std::atomic<float>* const freezeParam;
-    std::atomic<float>* const shiftParam;
-    std::atomic<float>* const blurParam;
-    std::atomic<float>* const mixParam;
-
     double sampleRate = 48000.0;
-
-private:
-    void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages, bool bypassed);
-    zadazor::EngineParameters currentParameters();
-    zadazor::SongPosition songPosition() const;
 
     // The rate the engine and the bypass were last reset for; 0 before the first reset.
     double streamRate = 0.0;
@@ -101,12 +99,6 @@ private:
 
     // On the audio thread: drops what is held and streamed, as a new instance starts.
     void startAfresh();
-
-    // What the engine receives: each raw value above, or its last usable value.
-    HostParameterValue freezeValue;
-    HostParameterValue shiftValue;
-    HostParameterValue blurValue;
-    HostParameterValue mixValue;
 
     DelayedBypass bypass;
 

@@ -17,7 +17,7 @@ declare -A about=(
     [format]="the sources follow .clang-format (tools/check-format.sh)"
     [build]="builds the plug-in, the tools and every test in build/"
     [suites]="every ctest suite of build/, the exhaustive engine test included"
-    [sanitizers]="the editor, processor and engine tests again with AddressSanitizer and ThreadSanitizer"
+    [sanitizers]="the editor, processor and engine tests again with AddressSanitizer and ThreadSanitizer, and the engine, hostile-host and LV2 tests with UndefinedBehaviorSanitizer"
     [fuzz]="a minute of fuzzing the state restore of a sanitized module (tools/fuzz.sh)"
     [windows]="cross-builds the Windows module and tests it under Wine against build/ (tools/windows/test.sh)"
     [packages]="builds the release files and installs and uninstalls them as users do"
@@ -61,6 +61,17 @@ stage_sanitizers() {
             "$dir/tests/engine/zadazor-engine-tests" --gtest_brief=1
         fi
     done
+
+    # What a hostile host or a malformed LV2 position can reach: any undefined behaviour (an
+    # overflow, a float that does not fit an integer, a pointer past its object) ends the test.
+    local dir=build-ubsan
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZADAZOR_SANITIZER=undefined \
+        -DZADAZOR_BUILD_BENCH=OFF > /dev/null
+    cmake --build "$dir" --parallel "$(nproc)" --target zadazor-engine-tests zadazor-hostile-host-tests zadazor-lv2-tests
+    export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+    "$dir/tests/engine/zadazor-engine-tests" --gtest_brief=1
+    "$dir/tests/hostile/zadazor-hostile-host-tests" --gtest_brief=1
+    "$dir/tests/lv2/zadazor-lv2-tests" --gtest_brief=1
 }
 
 stage_fuzz() {

@@ -288,23 +288,23 @@ TEST_F (ParameterControls, MovingAControlWritesItsParameterAndTellsTheHost)
     } host;
 
     processor->addListener (&host);
-    const auto indexOf = [&] (const char* id) { return processor->parameters.getParameter (id)->getParameterIndex(); };
+    const auto indexOf = [&] (const char* id) { return processor->parameterState().getParameter (id)->getParameterIndex(); };
 
     editor.control<juce::Slider> ("Mix").setValue (0.8, juce::sendNotificationSync);
-    EXPECT_FLOAT_EQ (processor->parameters.getRawParameterValue (ParameterIds::mix)->load(), 0.8f);
+    EXPECT_FLOAT_EQ (processor->parameterState().getRawParameterValue (ParameterIds::mix)->load(), 0.8f);
     EXPECT_TRUE (host.changed.contains (indexOf (ParameterIds::mix)));
 
     editor.control<juce::Slider> ("Shift").setValue (-3.0, juce::sendNotificationSync);
-    EXPECT_FLOAT_EQ (processor->parameters.getRawParameterValue (ParameterIds::shift)->load(), -3.0f);
+    EXPECT_FLOAT_EQ (processor->parameterState().getRawParameterValue (ParameterIds::shift)->load(), -3.0f);
 
     auto& freeze = editor.control<juce::Button> ("Freeze");
     freeze.triggerClick();
-    EXPECT_TRUE (dispatchUntil ([&] { return processor->freezeParam->load() >= 0.5f; }));
+    EXPECT_TRUE (dispatchUntil ([&] { return plainValue (*processor, ParameterIds::freeze) >= 0.5f; }));
     EXPECT_TRUE (freeze.getToggleState());
     EXPECT_TRUE (host.changed.contains (indexOf (ParameterIds::freeze)));
 
     freeze.triggerClick();
-    EXPECT_TRUE (dispatchUntil ([&] { return processor->freezeParam->load() < 0.5f; }));
+    EXPECT_TRUE (dispatchUntil ([&] { return plainValue (*processor, ParameterIds::freeze) < 0.5f; }));
 
     processor->removeListener (&host);
 }

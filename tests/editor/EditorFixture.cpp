@@ -12,10 +12,10 @@ void playInto (ZadazorKeep& processor, zadazor::EngineStatus status)
     const auto freezeWas = plainValue (processor, ParameterIds::freeze);
 
     // Afresh, as at a new rate: a reset at the same rate would let the stream go on.
-    processor.engine.reset (processor.sampleRate,
-                            { plainValue (processor, ParameterIds::mix), plainValue (processor, ParameterIds::blur),
-                              plainValue (processor, ParameterIds::shift), freezeWas },
-                            freezeWas >= 0.5f ? zadazor::HeldOnReset::keep : zadazor::HeldOnReset::drop);
+    ProcessorInternals::engine (processor).reactivate (
+        ProcessorInternals::sampleRate (processor),
+        { plainValue (processor, ParameterIds::mix), plainValue (processor, ParameterIds::blur),
+          plainValue (processor, ParameterIds::shift), freezeWas });
 
     juce::AudioBuffer<float> frame (2, zadazor::frameSize + zadazor::hopSize), empty (2, 0);
     frame.clear();
@@ -35,7 +35,7 @@ void playInto (ZadazorKeep& processor, zadazor::EngineStatus status)
     }
 
     setPlainValue (processor, ParameterIds::freeze, freezeWas);
-    EXPECT_TRUE (processor.engine.status() == status) << "the engine did not reach the status";
+    EXPECT_TRUE (processor.engineStatus() == status) << "the engine did not reach the status";
 }
 
 void publishPlausibleSpectrum (ZadazorKeep& processor)

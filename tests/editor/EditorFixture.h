@@ -76,11 +76,10 @@ struct Published
 // or off, then puts the switch back as it was, which leaves the status until the next block.
 void playInto (ZadazorKeep& processor, zadazor::EngineStatus status);
 
-// The engine hands out its levels read-only; the editor's tests write arbitrary ones in place
-// of the audio thread, the only writer, to see exactly where each one is drawn.
+// The editor's tests write arbitrary levels, to see exactly where each one is drawn.
 inline zadazor::DisplayLevels& publishedLevels (ZadazorKeep& processor)
 {
-    return const_cast<zadazor::DisplayLevels&> (processor.engine.displayLevels());
+    return ProcessorInternals::levels (processor);
 }
 
 inline void publish (ZadazorKeep& processor, const Published& values)

@@ -33,8 +33,8 @@ private:
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
         juce::Random random (7);
-        auto& shift = *processor.parameters.getParameter (ParameterIds::shift);
-        auto& freeze = *processor.parameters.getParameter (ParameterIds::freeze);
+        auto& shift = *processor.parameterState().getParameter (ParameterIds::shift);
+        auto& freeze = *processor.parameterState().getParameter (ParameterIds::freeze);
 
         for (int block = 0; running; ++block)
         {

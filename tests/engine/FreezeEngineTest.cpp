@@ -229,7 +229,7 @@ TEST (HeldSnapshot, FollowsTheHoldFromCaptureToRelease)
         EXPECT_TRUE (sound->isPlayable());
     }
 
-    engine->reset (48000.0, freeze, HeldOnReset::keep);
+    engine->reactivate (48000.0, freeze);
     EXPECT_EQ (engine->status(), EngineStatus::Holding);
     EXPECT_TRUE (engine->readHeld (*sound));
 
@@ -237,7 +237,7 @@ TEST (HeldSnapshot, FollowsTheHoldFromCaptureToRelease)
     EXPECT_EQ (engine->status(), EngineStatus::Releasing);
     EXPECT_FALSE (engine->readHeld (*sound));
 
-    engine->reset (48000.0, freeze, HeldOnReset::keep);
+    engine->reactivate (48000.0, freeze);
     EXPECT_EQ (engine->status(), EngineStatus::Ready) << "released, there is nothing to keep";
 }
 

@@ -4,6 +4,21 @@
 
 #include <memory>
 
+// What tests reach inside the processor, beyond what a host can: the engine, to bring it into a
+// state directly, and the rate it was last prepared for.
+struct ProcessorInternals
+{
+    static zadazor::FreezeEngine& engine (ZadazorKeep& processor) { return processor.engine; }
+    static double sampleRate (const ZadazorKeep& processor) { return processor.sampleRate; }
+
+    // The engine hands out its levels read-only; a test that draws arbitrary levels writes them
+    // in place of the audio thread, their only writer.
+    static zadazor::DisplayLevels& levels (ZadazorKeep& processor)
+    {
+        return const_cast<zadazor::DisplayLevels&> (processor.engine.displayLevels());
+    }
+};
+
 // The processor holds its engine by value, which is too large for a test's stack.
 inline std::unique_ptr<ZadazorKeep> makeProcessor()
 {
@@ -12,7 +27,7 @@ inline std::unique_ptr<ZadazorKeep> makeProcessor()
 
 inline juce::RangedAudioParameter& parameterOf (ZadazorKeep& processor, const char* id)
 {
-    auto* parameter = processor.parameters.getParameter (id);
+    auto* parameter = processor.parameterState().getParameter (id);
     jassert (parameter != nullptr);
     return *parameter;
 }
@@ -26,7 +41,7 @@ inline void setPlainValue (ZadazorKeep& processor, const char* id, float value)
 
 inline float plainValue (ZadazorKeep& processor, const char* id)
 {
-    return processor.parameters.getRawParameterValue (id)->load();
+    return processor.parameterState().getRawParameterValue (id)->load();
 }
 
 struct Values

@@ -142,7 +142,7 @@ TEST (Bypass, ABypassedHeldSoundPlaysOnAfterwardsAsIfNeverBypassed)
         ASSERT_EQ (withBypass.right[i], without.right[i]) << i;
     }
 
-    EXPECT_EQ (bypassedOnce->engine.status(), zadazor::EngineStatus::Holding);
+    EXPECT_EQ (bypassedOnce->engineStatus(), zadazor::EngineStatus::Holding);
 }
 
 TEST (Bypass, SwitchingCrossfadesInsteadOfJumping)

@@ -106,7 +106,7 @@ TEST (HeldStateWhileAudioRuns, SavesAndRestoresOnAnotherThreadAreWhole)
     }
 
     audio.join();
-    EXPECT_EQ (processor->engine.status(), zadazor::EngineStatus::Holding);
+    EXPECT_EQ (processor->engineStatus(), zadazor::EngineStatus::Holding);
 }
 
 // Restores that alternate between a held sound and word to capture afresh, against saves on a

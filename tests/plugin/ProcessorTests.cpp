@@ -181,7 +181,7 @@ TEST (Processor, ResetsTheEngineOnlyForARateItDoesNotRunAt)
 
     setPlainValue (*processor, "blur", 0.5f);
     processor->prepareToPlay (44100.0, 512);
-    EXPECT_EQ (processor->sampleRate, 44100.0);
+    EXPECT_EQ (ProcessorInternals::sampleRate (*processor), 44100.0);
     EXPECT_TRUE (playsLikeAnEngine (*processor, 44100.0));
 
     // Hosts switch processing off and on, and re-activate, at the same rate: the stream goes on
@@ -263,9 +263,9 @@ TEST (Processor, HandsTheEngineOnlyFiniteParameterValuesInRange)
     // A NaN from a host or a control reaches the parameter through JUCE's normalised setter; no
     // setter stores a value out of range, so those are written straight into the raw values.
     const auto setNaN = [&] (const char* id) { parameterOf (*spoiled, id).setValueNotifyingHost (std::nanf ("")); };
-    const auto storeFar = [&] (const char* id) { *spoiled->parameters.getRawParameterValue (id) = 40.0f; };
+    const auto storeFar = [&] (const char* id) { *spoiled->parameterState().getRawParameterValue (id) = 40.0f; };
     const auto storeInfinity = [&] (const char* id) {
-        *spoiled->parameters.getRawParameterValue (id) = -std::numeric_limits<float>::infinity();
+        *spoiled->parameterState().getRawParameterValue (id) = -std::numeric_limits<float>::infinity();
     };
     const std::function<void (const char*)> spoilers[] = { setNaN, storeFar, storeInfinity };
 
@@ -280,6 +280,6 @@ TEST (Processor, HandsTheEngineOnlyFiniteParameterValuesInRange)
         EXPECT_TRUE (playBoth());
     }
 
-    EXPECT_EQ (spoiled->engine.status(), zadazor::EngineStatus::Holding) << "the freeze stayed on through the resets";
+    EXPECT_EQ (spoiled->engineStatus(), zadazor::EngineStatus::Holding) << "the freeze stayed on through the resets";
 }
 } // namespace

@@ -80,7 +80,7 @@ TEST (RealTimeSafety, ProcessBlockAllocatesNothingInAnyState)
                 allocations += scope.allocations();
             }
 
-            seen[size_t (processor->engine.status())] = true;
+            seen[size_t (processor->engineStatus())] = true;
         }
     }
 

@@ -105,7 +105,7 @@ ParameterSchedule::Value ParameterSchedule::resolve (const ParameterAssignment& 
     if (id == bypassId)
         return { targetFor (id, hostBypass.getName (1024)), switchValue (assignment.value, assignment.id) };
 
-    auto* parameter = reference.parameters.getParameter (id);
+    auto* parameter = reference.parameterState().getParameter (id);
 
     if (parameter == nullptr)
         throw UsageError ("unknown parameter \"" + assignment.id + "\" (known: " + knownIds (reference) + ")");
