@@ -81,6 +81,7 @@ void ZadazorKeep::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& m
     });
 
     const auto blockParameters = currentParameters();
+    streamStarted = true;
 
     if (parametersRestored.exchange (false, std::memory_order_acquire))
         engine.jumpTo (blockParameters);
@@ -131,12 +132,16 @@ bool ZadazorKeep::producesMidi() const { return false; }
 void ZadazorKeep::reset()
 {
     // Hosts stop and restart processing, and re-activate, on transport, buffer-size and device
-    // changes: at the rate the stream already runs at, it goes on as though nothing happened.
-    if (std::equal_to<double>() (streamRate, sampleRate))
+    // changes: at the rate the stream already runs at, it goes on as though nothing happened. A
+    // stream that has not played a block yet starts again from the values set since it was
+    // prepared: an LV2 instance is prepared when it is made, and the host sets its ports before
+    // it activates it, as a VST3 host sets values before it starts processing.
+    if (std::equal_to<double>() (streamRate, sampleRate) && streamStarted)
         return;
 
     // At another rate the live stream starts afresh; a sound held with the switch on goes on.
     streamRate = sampleRate;
+    streamStarted = false;
     const auto resetParameters = currentParameters();
     bypass.reset (sampleRate);
     engine.reset (sampleRate, resetParameters,
