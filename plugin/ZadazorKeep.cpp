@@ -81,10 +81,15 @@ void ZadazorKeep::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& m
     });
 
     const auto blockParameters = currentParameters();
-    streamStarted = true;
+    const auto restored = parametersRestored.exchange (false, std::memory_order_acquire);
 
-    if (parametersRestored.exchange (false, std::memory_order_acquire))
+    // A stream starts at the values its first block after a reset is given, whenever the host set
+    // them: VST3 hosts send their values with the first block, and LV2 hosts may connect the
+    // control ports only when they first run the plug-in.
+    if (restored || ! streamStarted)
         engine.jumpTo (blockParameters);
+
+    streamStarted = true;
 
     auto position = songPosition();
     bypass.process (buffer.getWritePointer (0), buffer.getWritePointer (1), buffer.getNumSamples(), bypassed,
@@ -132,11 +137,8 @@ bool ZadazorKeep::producesMidi() const { return false; }
 void ZadazorKeep::reset()
 {
     // Hosts stop and restart processing, and re-activate, on transport, buffer-size and device
-    // changes: at the rate the stream already runs at, it goes on as though nothing happened. A
-    // stream that has not played a block yet starts again from the values set since it was
-    // prepared: an LV2 instance is prepared when it is made, and the host sets its ports before
-    // it activates it, as a VST3 host sets values before it starts processing.
-    if (std::equal_to<double>() (streamRate, sampleRate) && streamStarted)
+    // changes: at the rate the stream already runs at, it goes on as though nothing happened.
+    if (std::equal_to<double>() (streamRate, sampleRate))
         return;
 
     // At another rate the live stream starts afresh; a sound held with the switch on goes on.

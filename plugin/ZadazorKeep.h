@@ -116,7 +116,9 @@ private:
 
     // The rate the engine and the bypass were last reset for; 0 before the first reset.
     double streamRate = 0.0;
-    bool streamStarted = false;
+
+    // False from a reset of the engine until the first block after it.
+    bool streamStarted = true;
 
     // Set by a restore, taken by the next block: the glides end at the restored values.
     std::atomic<bool> parametersRestored { false };
