@@ -188,6 +188,28 @@ bool Lv2Instance::describesPatchParameters()
     return found;
 }
 
+std::string Lv2Instance::bundlePath()
+{
+    return ZADAZOR_LV2_BUNDLE;
+}
+
+std::string Lv2Instance::modulePath()
+{
+    const std::string bundle = bundlePath();
+    const auto name = bundle.substr (bundle.find_last_of ('/') + 1);
+    return bundle + "/lib" + name.substr (0, name.size() - std::string (".lv2").size()) + ".so";
+}
+
+const char* Lv2Instance::uri()
+{
+    return pluginUri;
+}
+
+void* Lv2Instance::handle() const
+{
+    return lilv_instance_get_handle (instance);
+}
+
 std::vector<std::string> Lv2Instance::describedPresetLabels()
 {
     auto* lilv = world().world;

@@ -51,6 +51,11 @@ public:
     // The labels of the presets the bundle describes, as hosts list them.
     static std::vector<std::string> describedPresetLabels();
 
+    // The bundle's folder and its module, which holds the UI's entry point too.
+    static std::string bundlePath();
+    static std::string modulePath();
+    static const char* uri();
+
     Lv2Instance (double sampleRate, int maxBlockLength, ControlPorts controlPorts = ControlPorts::connected);
     ~Lv2Instance();
 
@@ -94,6 +99,12 @@ public:
 
     std::string saveState();
     void restoreState (const std::string& text);
+
+    // What a UI in the same process is given: the instance (instance-access), the host's URID
+    // map, and a port's index by its symbol.
+    void* handle() const;
+    const LV2_Feature& hostMapFeature() const { return mapFeature; }
+    std::uint32_t portIndexOf (const std::string& symbol) const { return portIndex (symbol.c_str()); }
 
     // The state string the plug-in stores through the state interface's save().
     std::string saveStateString();
