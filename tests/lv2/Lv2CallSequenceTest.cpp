@@ -1,8 +1,8 @@
 // Random sequences of calls over the LV2 surface, in and out of the contract: instances made at
 // any rate and block bound, with control ports connected or not; activation in any order; runs of
 // any length on audio ports connected or left unconnected; control port values of any number,
-// patch:Set messages of any number for any property, and patch:Get; states saved and restored whole, through lilv and through the
-// state interface, cut short and damaged. Every call must come back, an output must hold finite
+// patch:Set messages of any number for any property, and patch:Get; states saved and restored
+// whole, through lilv and through the state interface, cut short and damaged. Every call must come back, an output must hold finite
 // samples, the values the plug-in sends must be finite and inside their ranges, and a state string
 // it saved must restore. The seed is fixed; ZADAZOR_LV2_CALL_SEQUENCE_SECONDS lengthens the run
 // (ZADAZOR_LV2_CALL_SEQUENCE_SEED changes the seed).

@@ -10,6 +10,7 @@
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/ui/ui.h>
 
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <stdexcept>
@@ -125,32 +126,53 @@ private:
     LV2_Feature instanceAccess {}, parentFeature {}, idleFeature {};
 };
 
-// One block on an audio thread of its own, as hosts run the plug-in; what the plug-in then tells
-// the host its values are (patch:Set on its output, in the parameters' ranges).
-std::map<std::string, float> runBlock (Lv2Instance& lv2)
+// Blocks of a chord on an audio thread of their own, as hosts run the plug-in; the output.
+std::vector<float> runBlocks (Lv2Instance& lv2, int numBlocks)
 {
-    std::vector<float> in (blockSize), outLeft (blockSize), outRight (blockSize);
-    std::thread audioThread ([&] { lv2.run (in.data(), in.data(), outLeft.data(), outRight.data(), blockSize); });
+    std::vector<float> left (blockSize), right (blockSize), outLeft (blockSize), outRight (blockSize), output;
+    std::thread audioThread ([&] {
+        for (int block = 0; block < numBlocks; ++block)
+        {
+            for (std::size_t i = 0; i < left.size(); ++i)
+            {
+                const auto t = static_cast<float> (block * blockSize) + static_cast<float> (i);
+                left[i] = 0.3f * std::sin (0.031f * t) + 0.2f * std::sin (0.047f * t);
+                right[i] = 0.3f * std::sin (0.029f * t) + 0.2f * std::sin (0.053f * t);
+            }
+
+            lv2.run (left.data(), right.data(), outLeft.data(), outRight.data(), blockSize);
+            output.insert (output.end(), outLeft.begin(), outLeft.end());
+            output.insert (output.end(), outRight.begin(), outRight.end());
+        }
+    });
     audioThread.join();
-    return lv2.valuesSent();
+    return output;
 }
 
+// The values the host sends the editor play as they play when the host sets its ports: the
+// editor moves the parameters, and sends none of them back.
 TEST (Lv2Editor, FollowsTheHostsPortsWithoutSendingThemBack)
 {
-    Lv2Instance lv2 (48000.0, blockSize);
-    lv2.activate();
-    runBlock (lv2);
+    const std::map<std::string, float> hostValues { { "gain", 80.0f }, { "shift", -5.0f }, { "freeze", 1.0f } };
+    Lv2Instance edited (48000.0, blockSize), setByPorts (48000.0, blockSize), untouched (48000.0, blockSize);
 
-    EmbeddedEditor editor (lv2);
-    editor.portEvent (lv2.portIndexOf ("gain"), 80.0f);
-    editor.portEvent (lv2.portIndexOf ("shift"), -5.0f);
-    editor.portEvent (lv2.portIndexOf ("freeze"), 1.0f);
+    for (auto* lv2 : { &edited, &setByPorts, &untouched })
+    {
+        lv2->activate();
+        runBlocks (*lv2, 1);
+    }
 
-    const auto values = runBlock (lv2);
-    EXPECT_FLOAT_EQ (values.at ("gain"), 0.8f);
-    EXPECT_FLOAT_EQ (values.at ("shift"), -5.0f);
-    EXPECT_FLOAT_EQ (values.at ("freeze"), 1.0f);
-    EXPECT_EQ (values.count ("blur"), 0u);
+    EmbeddedEditor editor (edited);
+
+    for (const auto& [symbol, value] : hostValues)
+    {
+        editor.portEvent (edited.portIndexOf (symbol), value);
+        setByPorts.set (symbol, value);
+    }
+
+    const auto output = runBlocks (edited, 24);
+    EXPECT_EQ (output, runBlocks (setByPorts, 24));
+    EXPECT_NE (output, runBlocks (untouched, 24));
     EXPECT_TRUE (editor.writes.empty());
 }
 
@@ -162,12 +184,12 @@ TEST (Lv2Editor, WritesToTheHostsPortsTheValuesARestoredStatePlays)
     saver.set ("gain", 100.0f);
     saver.set ("shift", 4.0f);
     saver.activate();
-    runBlock (saver);
+    runBlocks (saver, 1);
 
     Lv2Instance reopened (48000.0, blockSize);
     ASSERT_EQ (reopened.restoreStateString (saver.saveStateString()), LV2_STATE_SUCCESS);
     reopened.activate();
-    runBlock (reopened);
+    runBlocks (reopened, 1);
 
     EmbeddedEditor editor (reopened);
 

@@ -223,44 +223,30 @@ TEST (Lv2, AStateHoldingASoundRestoresExactly)
     EXPECT_GT (peak, 0.05f) << "the held chord sounds";
 }
 
-void expectValues (const std::map<std::string, float>& sent, const std::map<std::string, float>& expected)
-{
-    ASSERT_EQ (sent.size(), expected.size());
-
-    for (const auto& [id, value] : expected)
-    {
-        SCOPED_TRACE (id);
-        ASSERT_EQ (sent.count (id), 1u);
-        EXPECT_FLOAT_EQ (sent.at (id), value);
-    }
-}
-
-// A host learns the values of parameters it does not automate from the plug-in: after a project
-// is reopened (its state restored, the instance activated) the first run tells it every
-// restored value, and so does the run after a patch:Get; a new instance tells its defaults.
-TEST (Lv2, TellsTheHostItsValuesAtStartAfterARestoreAndWhenAsked)
+// The host holds the parameters' values in their control ports, so the plug-in sends it no
+// patch:Set for them: not at activation, not after a restore, not when asked with a patch:Get
+// (hosts warn of a patch:Set for a property the description does not name). The restored values
+// are in the state the host saved, ports included.
+TEST (Lv2, SendsNoPatchMessagesForTheParametersWhichArePorts)
 {
     const auto input = music (blockSize);
     Lv2Instance saver (sampleRate, blockSize);
     renderLv2 (saver, input, { { 0, "Mix", 1.0 }, { 0, "Shift", 0.75 }, { 0, "Freeze", 1.0 } });
-    const std::map<std::string, float> restoredValues { { "freeze", 1.0f }, { "shift", 6.0f }, { "blur", 0.24f }, { "gain", 1.0f } };
+    EXPECT_TRUE (saver.valuesSent().empty());
 
     Lv2Instance reopened (sampleRate, blockSize);
     reopened.restoreState (saver.saveState());
     renderLv2 (reopened, input, {});
-    expectValues (reopened.valuesSent(), restoredValues);
-
-    renderLv2 (reopened, input, {});
-    EXPECT_TRUE (reopened.valuesSent().empty()) << "nothing changed, nothing sent";
+    EXPECT_TRUE (reopened.valuesSent().empty());
 
     reopened.askForValues();
     renderLv2 (reopened, input, {});
-    expectValues (reopened.valuesSent(), restoredValues);
+    EXPECT_TRUE (reopened.valuesSent().empty());
 
-    Lv2Instance fresh (sampleRate, blockSize);
-    renderLv2 (fresh, input, {});
-    const std::map<std::string, float> defaults { { "freeze", 0.0f }, { "shift", 0.0f }, { "blur", 0.24f }, { "gain", 0.35f } };
-    expectValues (fresh.valuesSent(), defaults);
+    const std::map<std::string, float> restoredPorts { { "freeze", 1.0f }, { "shift", 6.0f }, { "blur", 24.0f }, { "gain", 100.0f } };
+
+    for (const auto& [id, value] : restoredPorts)
+        EXPECT_EQ (reopened.portValue (id), value) << id;
 }
 
 // A state without a held sound restores every parameter and the host's bypass: the restored
