@@ -65,3 +65,18 @@ juce::AudioProcessorValueTreeState::ParameterLayout ZadazorKeep::createParameter
 
     return layout;
 }
+
+ZadazorKeep::Units ZadazorKeep::getLV2ControlPortUnits (int parameterIndex) const
+{
+    if (parameterIndex < 0 || static_cast<size_t> (parameterIndex) >= zadazor::parameterTable.size())
+        return {};
+
+    switch (zadazor::parameterTable[static_cast<size_t> (parameterIndex)].text)
+    {
+        case zadazor::ParameterText::percent:   return { 100.0f, "pc" };
+        case zadazor::ParameterText::semitones: return { 1.0f, "semitone12TET" };
+        case zadazor::ParameterText::onOff:     break;
+    }
+
+    return {};
+}

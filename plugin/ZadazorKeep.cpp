@@ -73,9 +73,15 @@ void ZadazorKeep::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& m
     });
 
     const auto blockParameters = hostParameters.engineParameters();
+    const auto restored = parametersRestored.exchange (false, std::memory_order_acquire);
 
-    if (parametersRestored.exchange (false, std::memory_order_acquire))
+    // A stream starts at the values its first block after a reset is given, whenever the host set
+    // them: VST3 hosts send their values with the first block, and LV2 hosts may connect the
+    // control ports only when they first run the plug-in.
+    if (restored || ! streamStarted)
         engine.jumpTo (blockParameters);
+
+    streamStarted = true;
 
     auto position = songPosition();
     bypass.process (buffer.getWritePointer (0), buffer.getWritePointer (1), buffer.getNumSamples(), bypassed,
@@ -124,6 +130,7 @@ void ZadazorKeep::reset()
 
     // At another rate the live stream starts afresh; a sound held with the switch on goes on.
     streamRate = sampleRate;
+    streamStarted = false;
     bypass.reset (sampleRate);
     engine.reactivate (sampleRate, hostParameters.engineParameters());
 }

@@ -22,9 +22,28 @@ struct CheckedStateRestoreBase
 };
 #endif
 
+// LV2 hosts show a parameter's control port as it is; JUCE as this project patches it lets the
+// processor say in which units (Blur and Mix in percent, as the editor shows them).
+#if __has_include(<juce_audio_processors/processors/juce_LV2ControlPortUnits.h>)
+    #include <juce_audio_processors/processors/juce_LV2ControlPortUnits.h>
+using LV2ControlPortUnitsBase = juce::LV2ControlPortUnits;
+#else
+struct LV2ControlPortUnitsBase
+{
+    struct Units
+    {
+        float scale = 1.0f;
+        const char* unit = "";
+    };
+
+    virtual ~LV2ControlPortUnitsBase() = default;
+    virtual Units getLV2ControlPortUnits (int parameterIndex) const = 0;
+};
+#endif
+
 /** The audio processor a host drives: it wires the host's buses, parameters, state and
     lifecycle calls to the freeze engine and does no signal processing of its own. */
-class ZadazorKeep : public juce::AudioProcessor, public CheckedStateRestoreBase
+class ZadazorKeep : public juce::AudioProcessor, public CheckedStateRestoreBase, public LV2ControlPortUnitsBase
 {
 public:
     ZadazorKeep();
@@ -62,6 +81,8 @@ public:
     /** False when the bytes are no state of this plug-in; nothing has changed then. */
     bool setStateInformationChecked (const void* data, int sizeInBytes) override;
 
+    Units getLV2ControlPortUnits (int parameterIndex) const override;
+
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
@@ -93,6 +114,9 @@ private:
 
     // The rate the engine and the bypass were last reset for; 0 before the first reset.
     double streamRate = 0.0;
+
+    // False from a reset of the engine until the first block after it.
+    bool streamStarted = true;
 
     // Set by a restore, taken by the next block: the glides end at the restored values.
     std::atomic<bool> parametersRestored { false };

@@ -11,7 +11,7 @@ packages=(
     sox espeak-ng
     libflac-dev libvorbis-dev libogg-dev
     clang-14 libclang-rt-14-dev lld-14 clang-format-19
-    liblilv-dev lilv-utils lv2-dev sordi python3
+    liblilv-dev lilv-utils lv2-dev sordi python3 ffmpeg
     "$@"
 )
 

@@ -12,7 +12,7 @@
 namespace
 {
 // Every heap call inside run() counts, JUCE's LV2 client around the processor included. The
-// parameters arrive as patch:Set messages in every block, the freeze runs through waiting,
+// parameters change through their control ports in every block, the freeze runs through waiting,
 // holding, releasing and back to live, and the host's bypass switches on and off.
 TEST (Lv2AudioThread, RunAllocatesNothingOnTheAudioThreadAtAnyBlockSize)
 {
@@ -38,8 +38,12 @@ TEST (Lv2AudioThread, RunAllocatesNothingOnTheAudioThreadAtAnyBlockSize)
                 const auto block = start / blockSize;
                 lv2.set ("freeze", start < 12000 ? 1.0f : 0.0f);
                 lv2.set ("shift", block % 2 == 0 ? -6.0f : 6.0f);
-                lv2.set ("blur", 0.6f);
-                lv2.set ("gain", 0.9f);
+                lv2.set ("blur", 60.0f);
+                lv2.set ("gain", 90.0f);
+
+                // Hosts that once knew the parameters as patch parameters may still send them.
+                if (block % 3 == 0)
+                    lv2.sendPatchSet ("shift", 3.0f);
                 lv2.setEnabled (block % 16 < 12);
 
                 const AudioThreadAllocations::Scope scope;

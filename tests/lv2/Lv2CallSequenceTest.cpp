@@ -1,8 +1,8 @@
 // Random sequences of calls over the LV2 surface, in and out of the contract: instances made at
 // any rate and block bound, with control ports connected or not; activation in any order; runs of
-// any length on audio ports connected or left unconnected; patch:Set values of any number, for
-// any property, and patch:Get; states saved and restored whole, through lilv and through the
-// state interface, cut short and damaged. Every call must come back, an output must hold finite
+// any length on audio ports connected or left unconnected; control port values of any number,
+// patch:Set messages of any number for any property, and patch:Get; states saved and restored
+// whole, through lilv and through the state interface, cut short and damaged. Every call must come back, an output must hold finite
 // samples, the values the plug-in sends must be finite and inside their ranges, and a state string
 // it saved must restore. The seed is fixed; ZADAZOR_LV2_CALL_SEQUENCE_SECONDS lengthens the run
 // (ZADAZOR_LV2_CALL_SEQUENCE_SEED changes the seed).
@@ -93,7 +93,12 @@ private:
     void setValues()
     {
         for (int count = pick (6); count > 0; --count)
-            lv2->set (pick (10) == 0 ? "noSuchParameter" : ranges[pick (4)].id, anyValue());
+        {
+            if (pick (3) == 0)
+                lv2->sendPatchSet (pick (10) == 0 ? "noSuchParameter" : ranges[pick (4)].id, anyValue());
+            else
+                lv2->set (ranges[pick (4)].id, pick (2) == 0 ? anyValue() : 100.0f * anyValue());
+        }
     }
 
     int anyLength()

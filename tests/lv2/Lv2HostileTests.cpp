@@ -55,8 +55,8 @@ struct StereoBuffers
 // Several blocks with every value set that shows in the output, the freeze held from the first.
 Lv2Instance& configured (Lv2Instance& lv2)
 {
-    lv2.set ("gain", 1.0f);
-    lv2.set ("blur", 0.3f);
+    lv2.set ("gain", 100.0f);
+    lv2.set ("blur", 30.0f);
     lv2.set ("freeze", 1.0f);
     lv2.activate();
     return lv2;
@@ -112,7 +112,7 @@ void everyPortNeverConnected()
 void stateStringsThatAreNoState()
 {
     Lv2Instance source (sampleRate, blockSize);
-    source.set ("gain", 0.8f);
+    source.set ("gain", 80.0f);
     source.set ("shift", 5.0f);
     StereoBuffers buffers (blockSize);
     source.activate();

@@ -81,73 +81,133 @@ World& world()
 }
 } // namespace
 
-Lv2Parameter Lv2Instance::describedParameter (const std::string& parameterId)
+std::vector<Lv2Parameter> Lv2Instance::describedParameterPorts()
 {
     auto* lilv = world().world;
-    const auto uri = [lilv] (const std::string& text) { return lilv_new_uri (lilv, text.c_str()); };
-    LilvNode* parameter = uri (std::string (pluginUri) + ":" + parameterId);
-    LilvNode* plugin = uri (pluginUri);
+    const auto* plugin = world().plugin;
+    const auto uri = [lilv] (const char* text) { return lilv_new_uri (lilv, text); };
+    LilvNode* inputPort = uri (LV2_CORE__InputPort);
+    LilvNode* controlPort = uri (LV2_CORE__ControlPort);
+    LilvNode* designation = uri (LV2_CORE__designation);
+    LilvNode* unitPredicate = uri ("http://lv2plug.in/ns/extensions/units#unit");
+    LilvNode* rangeSteps = uri ("http://lv2plug.in/ns/ext/port-props#rangeSteps");
+    const auto localName = [] (const LilvNode* node) {
+        const std::string text = lilv_node_as_uri (node);
+        return text.substr (text.find_last_of ("#/") + 1);
+    };
+    std::vector<Lv2Parameter> parameters;
+
+    for (uint32_t index = 0; index < lilv_plugin_get_num_ports (plugin); ++index)
+    {
+        const LilvPort* port = lilv_plugin_get_port_by_index (plugin, index);
+
+        if (! lilv_port_is_a (plugin, port, inputPort) || ! lilv_port_is_a (plugin, port, controlPort))
+            continue;
+
+        if (LilvNode* designated = lilv_port_get (plugin, port, designation))
+        {
+            lilv_node_free (designated);
+            continue;
+        }
+
+        Lv2Parameter parameter;
+        parameter.symbol = lilv_node_as_string (lilv_port_get_symbol (plugin, port));
+        LilvNode* name = lilv_port_get_name (plugin, port);
+        parameter.name = lilv_node_as_string (name);
+        lilv_node_free (name);
+
+        LilvNode *defaultValue = nullptr, *minimum = nullptr, *maximum = nullptr;
+        lilv_port_get_range (plugin, port, &defaultValue, &minimum, &maximum);
+
+        if (defaultValue == nullptr || minimum == nullptr || maximum == nullptr)
+            throw std::runtime_error (parameter.symbol + " has no whole range");
+
+        parameter.defaultValue = lilv_node_as_float (defaultValue);
+        parameter.minimum = lilv_node_as_float (minimum);
+        parameter.maximum = lilv_node_as_float (maximum);
+
+        for (auto* node : { defaultValue, minimum, maximum })
+            lilv_node_free (node);
+
+        LilvNodes* properties = lilv_port_get_properties (plugin, port);
+        LILV_FOREACH (nodes, i, properties)
+        parameter.properties.push_back (localName (lilv_nodes_get (properties, i)));
+        lilv_nodes_free (properties);
+        std::sort (parameter.properties.begin(), parameter.properties.end());
+
+        if (LilvNode* unit = lilv_port_get (plugin, port, unitPredicate))
+        {
+            parameter.unit = localName (unit);
+            lilv_node_free (unit);
+        }
+
+        if (LilvNode* steps = lilv_port_get (plugin, port, rangeSteps))
+        {
+            parameter.rangeSteps = lilv_node_as_int (steps);
+            lilv_node_free (steps);
+        }
+
+        // A description holds no order of its scale points; hosts list them by value.
+        LilvScalePoints* points = lilv_port_get_scale_points (plugin, port);
+        std::vector<std::pair<float, std::string>> valuesAndLabels;
+        LILV_FOREACH (scale_points, i, points)
+        {
+            const LilvScalePoint* point = lilv_scale_points_get (points, i);
+            valuesAndLabels.emplace_back (lilv_node_as_float (lilv_scale_point_get_value (point)),
+                                          lilv_node_as_string (lilv_scale_point_get_label (point)));
+        }
+        lilv_scale_points_free (points);
+        std::sort (valuesAndLabels.begin(), valuesAndLabels.end());
+
+        for (const auto& point : valuesAndLabels)
+            parameter.scalePoints.push_back (point.second);
+
+        parameters.push_back (parameter);
+    }
+
+    for (auto* node : { inputPort, controlPort, designation, unitPredicate, rangeSteps })
+        lilv_node_free (node);
+
+    return parameters;
+}
+
+bool Lv2Instance::describesPatchParameters()
+{
+    auto* lilv = world().world;
+    LilvNode* plugin = lilv_new_uri (lilv, pluginUri);
+    auto found = false;
 
     for (const auto* access : { LV2_PATCH__writable, LV2_PATCH__readable })
     {
-        LilvNode* property = uri (access);
-        const auto listed = lilv_world_ask (lilv, plugin, property, parameter);
+        LilvNode* property = lilv_new_uri (lilv, access);
+        found = found || lilv_world_ask (lilv, plugin, property, nullptr);
         lilv_node_free (property);
-
-        if (! listed)
-            throw std::runtime_error (parameterId + " is not listed as " + access);
     }
 
-    const auto value = [&] (const char* predicateUri) {
-        LilvNode* predicate = uri (predicateUri);
-        LilvNode* node = lilv_world_get (lilv, parameter, predicate, nullptr);
-        lilv_node_free (predicate);
+    lilv_node_free (plugin);
+    return found;
+}
 
-        if (node == nullptr)
-            throw std::runtime_error (parameterId + " has no " + predicateUri);
+std::string Lv2Instance::bundlePath()
+{
+    return ZADAZOR_LV2_BUNDLE;
+}
 
-        return node;
-    };
+std::string Lv2Instance::modulePath()
+{
+    const std::string bundle = bundlePath();
+    const auto name = bundle.substr (bundle.find_last_of ('/') + 1);
+    return bundle + "/lib" + name.substr (0, name.size() - std::string (".lv2").size()) + ".so";
+}
 
-    Lv2Parameter result;
-    LilvNode* label = value (LILV_NS_RDFS "label");
-    LilvNode* range = value (LILV_NS_RDFS "range");
-    result.range = lilv_node_as_uri (range);
-    lilv_node_free (range);
-    LilvNode* minimum = value (LV2_CORE__minimum);
-    LilvNode* maximum = value (LV2_CORE__maximum);
-    LilvNode* defaultValue = value (LV2_CORE__default);
-    result.label = lilv_node_as_string (label);
-    result.minimum = lilv_node_as_float (minimum);
-    result.maximum = lilv_node_as_float (maximum);
-    result.defaultValue = lilv_node_as_float (defaultValue);
+const char* Lv2Instance::uri()
+{
+    return pluginUri;
+}
 
-    LilvNode* scalePoint = uri (LV2_CORE__scalePoint);
-    LilvNode* rdfsLabel = uri (LILV_NS_RDFS "label");
-    LilvNode* rdfValue = uri (LILV_NS_RDF "value");
-    LilvNodes* points = lilv_world_find_nodes (lilv, parameter, scalePoint, nullptr);
-    std::vector<std::pair<float, std::string>> valuesAndLabels;
-
-    LILV_FOREACH (nodes, i, points)
-    {
-        LilvNode* pointLabel = lilv_world_get (lilv, lilv_nodes_get (points, i), rdfsLabel, nullptr);
-        LilvNode* pointValue = lilv_world_get (lilv, lilv_nodes_get (points, i), rdfValue, nullptr);
-        valuesAndLabels.emplace_back (lilv_node_as_float (pointValue), lilv_node_as_string (pointLabel));
-        lilv_node_free (pointLabel);
-        lilv_node_free (pointValue);
-    }
-
-    // A description holds no order of its scale points; hosts list them by value.
-    std::sort (valuesAndLabels.begin(), valuesAndLabels.end());
-
-    for (const auto& point : valuesAndLabels)
-        result.scalePoints.push_back (point.second);
-
-    lilv_nodes_free (points);
-    for (auto* node : { label, minimum, maximum, defaultValue, scalePoint, rdfsLabel, rdfValue, parameter, plugin })
-        lilv_node_free (node);
-
-    return result;
+void* Lv2Instance::handle() const
+{
+    return lilv_instance_get_handle (instance);
 }
 
 std::vector<std::string> Lv2Instance::describedPresetLabels()
@@ -194,8 +254,14 @@ Lv2Instance::Lv2Instance (double sampleRate, int maxBlockLength, ControlPorts co
 
     lv2_atom_forge_init (&forge, &uridMap);
 
+    for (const auto& parameter : describedParameterPorts())
+        parameterPorts[parameter.symbol] = parameter.defaultValue;
+
     if (controlPorts == ControlPorts::connected)
     {
+        for (auto& [symbol, value] : parameterPorts)
+            lilv_instance_connect_port (instance, portIndex (symbol.c_str()), &value);
+
         lilv_instance_connect_port (instance, portIndex ("in"), controlIn.data());
         lilv_instance_connect_port (instance, portIndex ("out"), controlOut.data());
         lilv_instance_connect_port (instance, portIndex ("enabled"), &enabled);
@@ -248,6 +314,21 @@ std::uint32_t Lv2Instance::portIndex (const char* symbol) const
 }
 
 void Lv2Instance::set (const std::string& parameterId, float value)
+{
+    const auto port = parameterPorts.find (parameterId);
+
+    if (port == parameterPorts.end())
+        throw std::runtime_error ("no control port " + parameterId);
+
+    port->second = value;
+}
+
+float Lv2Instance::portValue (const std::string& parameterId) const
+{
+    return parameterPorts.at (parameterId);
+}
+
+void Lv2Instance::sendPatchSet (const std::string& parameterId, float value)
 {
     LV2_Atom_Forge_Frame object;
     lv2_atom_forge_frame_time (&forge, 0);
@@ -353,6 +434,9 @@ const void* Lv2Instance::portValue (const char* symbol, void* self, uint32_t* si
     if (std::strcmp (symbol, "freeWheeling") == 0)
         return &host.freeWheeling;
 
+    if (const auto port = host.parameterPorts.find (symbol); port != host.parameterPorts.end())
+        return &port->second;
+
     *size = 0;
     return nullptr;
 }
@@ -361,8 +445,13 @@ void Lv2Instance::setPortValue (const char* symbol, void* self, const void* valu
 {
     auto& host = *static_cast<Lv2Instance*> (self);
 
-    if (std::strcmp (symbol, "enabled") == 0 && size == sizeof (float) && type == urid (LV2_ATOM__Float))
+    if (size != sizeof (float) || type != urid (LV2_ATOM__Float))
+        return;
+
+    if (std::strcmp (symbol, "enabled") == 0)
         std::memcpy (&host.enabled, value, sizeof (float));
+    else if (const auto port = host.parameterPorts.find (symbol); port != host.parameterPorts.end())
+        std::memcpy (&port->second, value, sizeof (float));
 }
 
 std::string Lv2Instance::saveState()

@@ -1,8 +1,8 @@
 #pragma once
 
-// The built LV2 bundle hosted through lilv as an LV2 host drives it: parameters as patch:Set
-// messages on the control sequence, the host's bypass through the lv2:enabled port, the state
-// through the state interface, saved as text the way hosts keep it in a project.
+// The built LV2 bundle hosted through lilv as an LV2 host drives it: parameters through their
+// control ports, the host's bypass through the lv2:enabled port, the state through the state
+// interface, saved as text the way hosts keep it in a project, with the ports' values.
 
 #include <lilv/lilv.h>
 #include <lv2/atom/forge.h>
@@ -16,19 +16,26 @@
 #include <string>
 #include <vector>
 
-// A parameter as the bundle's description tells LV2 hosts about it.
+// A parameter's control port as the bundle's description tells LV2 hosts about it.
 struct Lv2Parameter
 {
-    std::string label, range;
+    std::string symbol, name;
     float minimum, maximum, defaultValue;
     std::vector<std::string> scalePoints;
+    std::vector<std::string> properties; // the port properties' local names, sorted
+    std::string unit;                    // the units extension's local name, or empty
+    int rangeSteps = 0;                  // 0 when the description states none
 };
 
 class Lv2Instance
 {
 public:
-    // Read from the bundle's description, by the ID a saved state uses; writable and readable.
-    static Lv2Parameter describedParameter (const std::string& parameterId);
+    // The control input ports after the host's own (latency, free-wheeling, enabled), in the
+    // order of their indices.
+    static std::vector<Lv2Parameter> describedParameterPorts();
+
+    // Whether the description lists any patch parameter (patch:writable or patch:readable).
+    static bool describesPatchParameters();
 
     // A host that states no bound on its block length offers neither the option nor the
     // boundedBlockLength feature.
@@ -43,6 +50,11 @@ public:
 
     // The labels of the presets the bundle describes, as hosts list them.
     static std::vector<std::string> describedPresetLabels();
+
+    // The bundle's folder and its module, which holds the UI's entry point too.
+    static std::string bundlePath();
+    static std::string modulePath();
+    static const char* uri();
 
     Lv2Instance (double sampleRate, int maxBlockLength, ControlPorts controlPorts = ControlPorts::connected);
     ~Lv2Instance();
@@ -61,8 +73,13 @@ public:
     // run() on audio ports that were never connected, as a careless host calls it.
     void runUnconnected (int numSamples);
 
-    // Sent with the next run(), in the parameter's own units, by the ID a saved state uses.
+    // The parameter's control port, by its symbol (the ID a saved state uses), in the port's
+    // units, as the host holds it from now on.
     void set (const std::string& parameterId, float value);
+    float portValue (const std::string& parameterId) const;
+
+    // Sent with the next run(): a patch:Set message for the parameter of this ID, in its range.
+    void sendPatchSet (const std::string& parameterId, float value);
 
     // Sent with the next run(): where the host's transport stands, as a time:Position with its
     // frame and speed, which hosts send when playback starts, stops or moves.
@@ -82,6 +99,12 @@ public:
 
     std::string saveState();
     void restoreState (const std::string& text);
+
+    // What a UI in the same process is given: the instance (instance-access), the host's URID
+    // map, and a port's index by its symbol.
+    void* handle() const;
+    const LV2_Feature& hostMapFeature() const { return mapFeature; }
+    std::uint32_t portIndexOf (const std::string& symbol) const { return portIndex (symbol.c_str()); }
 
     // The state string the plug-in stores through the state interface's save().
     std::string saveStateString();
@@ -105,6 +128,7 @@ private:
     std::array<const LV2_Feature*, 5> features {};
 
     std::array<std::uint32_t, 4> audioPorts {};
+    std::map<std::string, float> parameterPorts;
     const LV2_URID chunkType;
 
     LV2_Atom_Forge forge;

@@ -16,24 +16,43 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int latencySamples = 2048;
 
-// A VST3 automation point as an LV2 host sends it: the parameter's own units under its ID, and
-// the host's bypass as the enabled port.
+// A VST3 automation point as an LV2 host sets it: the control port of the parameter's ID in the
+// port's units (semitones, percent), and the host's bypass as the enabled port.
 void sendToLv2 (Lv2Instance& lv2, const Automation& point)
 {
     const std::string title = point.title;
-    const auto value = static_cast<float> (point.normalisedValue);
+    const auto value = point.normalisedValue;
 
     if (title == "Bypass")
-        lv2.setEnabled (value < 0.5f);
+        lv2.setEnabled (value < 0.5);
     else if (title == "Shift")
-        lv2.set ("shift", value * 24.0f - 12.0f);
+        lv2.set ("shift", static_cast<float> (value * 24.0 - 12.0));
+    else if (title == "Freeze")
+        lv2.set ("freeze", static_cast<float> (value));
     else
-        // clang-format off
-        lv2.set (title == "Freeze" ? "freeze" : title == "Blur" ? "blur" : "gain", value);
-    // clang-format on
+        lv2.set (title == "Blur" ? "blur" : "gain", static_cast<float> (value * 100.0));
 }
 
-// JUCE's LV2 client applies the messages of a run() before the run, so the host splits its blocks
+// Values by the VST3 parameters' titles, normalised, as a host sets them before processing starts.
+using Settings = std::vector<std::pair<std::string, double>>;
+
+Lv2Instance& setBeforeActivation (Lv2Instance& lv2, const Settings& settings)
+{
+    for (const auto& [title, value] : settings)
+        sendToLv2 (lv2, { 0, title.c_str(), value });
+
+    return lv2;
+}
+
+StereoSignal renderVst3Set (const Settings& settings, const StereoSignal& input, const std::vector<Automation>& automation = {})
+{
+    LoadedPlugin vst3;
+    vst3.plugin.applySettings (settings);
+    vst3.plugin.startProcessing (sampleRate, blockSize);
+    return vst3.render (input, blockSize, automation);
+}
+
+// The plug-in reads its control ports at the start of a run(), so the host splits its blocks
 // where a point falls, as LV2 hosts do for sample-accurate automation.
 StereoSignal renderLv2 (Lv2Instance& lv2, const StereoSignal& input, const std::vector<Automation>& automation)
 {
@@ -61,33 +80,38 @@ StereoSignal renderLv2 (Lv2Instance& lv2, const StereoSignal& input, const std::
     return output;
 }
 
-// The VST3 parameters' names, ranges and defaults, in the parameters' own units under their IDs;
-// the switch a Bool, which hosts show and automate as on or off, as the VST3 switch.
-TEST (Lv2, DescribesTheFourParametersAsTheVst3BundleHasThem)
+// The four parameters as every LV2 host reads them, control ports after the host's own, under
+// their IDs and names, with ranges, defaults and steps in the units a person reads (semitones,
+// percent as the editor shows Blur and Mix); the switch a toggle. No patch parameters besides
+// them, which hosts would show a second time.
+TEST (Lv2, DescribesTheFourParametersAsControlPortsInTheUnitsAPersonReads)
 {
-    const std::string atomBool = "http://lv2plug.in/ns/ext/atom#Bool", atomFloat = "http://lv2plug.in/ns/ext/atom#Float";
-    const struct
-    {
-        const char* id;
-        Lv2Parameter expected;
-    } parameters[] {
-        { "freeze", { "Freeze", atomBool, 0.0f, 1.0f, 0.0f, { "Off", "On" } } },
-        { "shift", { "Shift", atomFloat, -12.0f, 12.0f, 0.0f, {} } },
-        { "blur", { "Blur", atomFloat, 0.0f, 1.0f, 0.24f, {} } },
-        { "gain", { "Mix", atomFloat, 0.0f, 1.0f, 0.35f, {} } },
+    using Properties = std::vector<std::string>;
+    const Properties optional { "connectionOptional" };
+    const Lv2Parameter expected[] {
+        { "freeze", "Freeze", 0.0f, 1.0f, 0.0f, { "Off", "On" }, { "connectionOptional", "integer", "toggled" }, "", 0 },
+        { "shift", "Shift", -12.0f, 12.0f, 0.0f, {}, optional, "semitone12TET", 2401 },
+        { "blur", "Blur", 0.0f, 100.0f, 24.0f, {}, optional, "pc", 1001 },
+        { "gain", "Mix", 0.0f, 100.0f, 35.0f, {}, optional, "pc", 1001 },
     };
+    const auto described = Lv2Instance::describedParameterPorts();
+    ASSERT_EQ (described.size(), std::size (expected));
 
-    for (const auto& [id, expected] : parameters)
+    for (std::size_t i = 0; i < described.size(); ++i)
     {
-        SCOPED_TRACE (id);
-        const auto described = Lv2Instance::describedParameter (id);
-        EXPECT_EQ (described.label, expected.label);
-        EXPECT_EQ (described.range, expected.range);
-        EXPECT_EQ (described.minimum, expected.minimum);
-        EXPECT_EQ (described.maximum, expected.maximum);
-        EXPECT_EQ (described.defaultValue, expected.defaultValue);
-        EXPECT_EQ (described.scalePoints, expected.scalePoints);
+        SCOPED_TRACE (expected[i].symbol);
+        EXPECT_EQ (described[i].symbol, expected[i].symbol);
+        EXPECT_EQ (described[i].name, expected[i].name);
+        EXPECT_EQ (described[i].minimum, expected[i].minimum);
+        EXPECT_EQ (described[i].maximum, expected[i].maximum);
+        EXPECT_EQ (described[i].defaultValue, expected[i].defaultValue);
+        EXPECT_EQ (described[i].scalePoints, expected[i].scalePoints);
+        EXPECT_EQ (described[i].properties, expected[i].properties);
+        EXPECT_EQ (described[i].unit, expected[i].unit);
+        EXPECT_EQ (described[i].rangeSteps, expected[i].rangeSteps);
     }
+
+    EXPECT_FALSE (Lv2Instance::describesPatchParameters());
 }
 
 // The one program as LV2 hosts list it: a preset with the VST3 program's name.
@@ -110,6 +134,10 @@ const Run runs[] {
     { "bypass during a hold", { { 0, "Mix", 0.6 }, { 6000, "Freeze", 1.0 }, { 15000, "Bypass", 1.0 }, { 30000, "Bypass", 0.0 }, { 36000, "Shift", 0.2 } } },
     { "bypass at mix 0", { { 0, "Mix", 0.0 }, { 5000, "Bypass", 1.0 }, { 20000, "Bypass", 0.0 }, { 30000, "Bypass", 1.0 } } },
     { "bypassed from the start", { { 0, "Bypass", 1.0 }, { 0, "Freeze", 1.0 }, { 25000, "Bypass", 0.0 } } },
+    // Points on a block's start change the ports between runs; the others inside a block, which
+    // the host splits there.
+    { "every port between runs and inside split runs",
+      { { 0, "Mix", 0.7 }, { 512, "Shift", 0.9 }, { 1024, "Blur", 0.05 }, { 2500, "Freeze", 1.0 }, { 2600, "Shift", 0.1 }, { 2601, "Blur", 0.5 }, { 3072, "Mix", 0.25 }, { 20000, "Freeze", 0.0 }, { 20001, "Mix", 1.0 }, { 30208, "Freeze", 1.0 }, { 30208, "Shift", 0.625 } } },
 };
 
 TEST (Lv2, PlaysAsTheVst3BundleThroughEverySwitchAndGlide)
@@ -195,68 +223,100 @@ TEST (Lv2, AStateHoldingASoundRestoresExactly)
     EXPECT_GT (peak, 0.05f) << "the held chord sounds";
 }
 
-void expectValues (const std::map<std::string, float>& sent, const std::map<std::string, float>& expected)
-{
-    ASSERT_EQ (sent.size(), expected.size());
-
-    for (const auto& [id, value] : expected)
-    {
-        SCOPED_TRACE (id);
-        ASSERT_EQ (sent.count (id), 1u);
-        EXPECT_FLOAT_EQ (sent.at (id), value);
-    }
-}
-
-// A host learns the values of parameters it does not automate from the plug-in: after a project
-// is reopened (its state restored, the instance activated) the first run tells it every
-// restored value, and so does the run after a patch:Get; a new instance tells its defaults.
-TEST (Lv2, TellsTheHostItsValuesAtStartAfterARestoreAndWhenAsked)
+// The host holds the parameters' values in their control ports, so the plug-in sends it no
+// patch:Set for them: not at activation, not after a restore, not when asked with a patch:Get
+// (hosts warn of a patch:Set for a property the description does not name). The restored values
+// are in the state the host saved, ports included.
+TEST (Lv2, SendsNoPatchMessagesForTheParametersWhichArePorts)
 {
     const auto input = music (blockSize);
     Lv2Instance saver (sampleRate, blockSize);
     renderLv2 (saver, input, { { 0, "Mix", 1.0 }, { 0, "Shift", 0.75 }, { 0, "Freeze", 1.0 } });
-    const std::map<std::string, float> restoredValues { { "freeze", 1.0f }, { "shift", 6.0f }, { "blur", 0.24f }, { "gain", 1.0f } };
+    EXPECT_TRUE (saver.valuesSent().empty());
 
     Lv2Instance reopened (sampleRate, blockSize);
     reopened.restoreState (saver.saveState());
     renderLv2 (reopened, input, {});
-    expectValues (reopened.valuesSent(), restoredValues);
-
-    renderLv2 (reopened, input, {});
-    EXPECT_TRUE (reopened.valuesSent().empty()) << "nothing changed, nothing sent";
+    EXPECT_TRUE (reopened.valuesSent().empty());
 
     reopened.askForValues();
     renderLv2 (reopened, input, {});
-    expectValues (reopened.valuesSent(), restoredValues);
+    EXPECT_TRUE (reopened.valuesSent().empty());
 
-    Lv2Instance fresh (sampleRate, blockSize);
-    renderLv2 (fresh, input, {});
-    const std::map<std::string, float> defaults { { "freeze", 0.0f }, { "shift", 0.0f }, { "blur", 0.24f }, { "gain", 0.35f } };
-    expectValues (fresh.valuesSent(), defaults);
+    const std::map<std::string, float> restoredPorts { { "freeze", 1.0f }, { "shift", 6.0f }, { "blur", 24.0f }, { "gain", 100.0f } };
+
+    for (const auto& [id, value] : restoredPorts)
+        EXPECT_EQ (reopened.portValue (id), value) << id;
 }
 
 // A state without a held sound restores every parameter and the host's bypass: the restored
 // instance plays as a VST3 instance given the same settings before it started processing.
 TEST (Lv2, ParametersAndBypassRestore)
 {
-    const std::vector<std::pair<std::string, double>> settings { { "Mix", 0.8 }, { "Blur", 0.1 }, { "Shift", 0.9 }, { "Bypass", 1.0 } };
+    const Settings settings { { "Mix", 0.8 }, { "Blur", 0.1 }, { "Shift", 0.9 }, { "Bypass", 1.0 } };
     const std::vector<Automation> bypassOff { { 8000, "Bypass", 0.0 } };
     const auto input = music (16 * blockSize);
 
-    std::vector<Automation> automation;
-
-    for (const auto& [title, value] : settings)
-        automation.push_back ({ 0, title.c_str(), value });
-
     Lv2Instance saver (sampleRate, blockSize);
-    renderLv2 (saver, input, automation);
+    renderLv2 (setBeforeActivation (saver, settings), input, {});
 
     Lv2Instance restored (sampleRate, blockSize);
     restored.restoreState (saver.saveState());
+    expectSameOutput (renderLv2 (restored, input, bypassOff), renderVst3Set (settings, input, bypassOff));
+}
 
-    LoadedPlugin vst3;
-    vst3.plugin.applySettings (settings);
-    vst3.plugin.startProcessing (sampleRate, blockSize);
-    expectSameOutput (renderLv2 (restored, input, bypassOff), vst3.render (input, blockSize, bypassOff));
+// A project saved before the parameters were control ports holds their values in its state
+// only: the host gives the new ports their defaults, and the plug-in plays the state's values,
+// as a VST3 instance given them does, until the host moves a port.
+TEST (Lv2, AStateWithoutPortValuesKeepsItsValuesUntilAPortMoves)
+{
+    const Settings settings { { "Freeze", 1.0 }, { "Mix", 0.8 }, { "Blur", 0.1 }, { "Shift", 0.9 } };
+    const std::vector<Automation> shiftMoved { { 9000, "Shift", 0.25 } };
+    const auto input = music (16 * blockSize);
+
+    Lv2Instance saver (sampleRate, blockSize);
+    renderLv2 (setBeforeActivation (saver, settings), music (blockSize), {});
+
+    Lv2Instance reopened (sampleRate, blockSize);
+    ASSERT_EQ (reopened.restoreStateString (saver.saveStateString()), LV2_STATE_SUCCESS);
+    EXPECT_EQ (reopened.portValue ("gain"), 35.0f) << "the host's port stays at its default";
+    expectSameOutput (renderLv2 (reopened, input, shiftMoved), renderVst3Set (settings, input, shiftMoved));
+}
+
+// A state saved through lilv carries the ports' values: restored into an instance whose host
+// ports stood elsewhere, the ports take the saved values, and it plays as an instance that
+// restored the state with its ports at their defaults.
+TEST (Lv2, AStateCarriesThePortValues)
+{
+    const auto input = music (8 * blockSize);
+    Lv2Instance saver (sampleRate, blockSize);
+    renderLv2 (saver, input, { { 0, "Mix", 0.9 }, { 0, "Shift", 0.75 }, { 0, "Blur", 0.4 } });
+    const auto state = saver.saveState();
+
+    Lv2Instance restored (sampleRate, blockSize);
+    restored.set ("gain", 10.0f);
+    restored.set ("shift", -7.2f);
+    restored.set ("freeze", 1.0f);
+    restored.restoreState (state);
+
+    const std::map<std::string, float> expected { { "freeze", 0.0f }, { "shift", 6.0f }, { "blur", 40.0f }, { "gain", 90.0f } };
+
+    for (const auto& [id, value] : expected)
+        EXPECT_EQ (restored.portValue (id), value) << id;
+
+    Lv2Instance fresh (sampleRate, blockSize);
+    fresh.restoreState (state);
+    expectSameOutput (renderLv2 (restored, input, {}), renderLv2 (fresh, input, {}));
+}
+// The values a host gives the ports before it activates the instance (a command-line host's
+// settings, a project's values) are where it starts, as a VST3 instance given them before it
+// starts processing: nothing glides to them.
+TEST (Lv2, PortsSetBeforeActivationAreWhereItStarts)
+{
+    const Settings settings { { "Mix", 0.7 }, { "Blur", 0.5 }, { "Shift", 0.8 }, { "Freeze", 1.0 } };
+    const auto input = music (8 * blockSize);
+
+    Lv2Instance lv2 (sampleRate, blockSize);
+    expectSameOutput (renderLv2 (setBeforeActivation (lv2, settings), input, {}), renderVst3Set (settings, input));
 }
 } // namespace

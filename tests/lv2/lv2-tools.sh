@@ -4,8 +4,9 @@
 # lv2info must list the plug-in as a spectral plug-in with its audio, latency and enabled ports,
 # and no author fields that resolve to the description itself; lv2_validate must find the bundle's
 # description clean; the module must export its entry points and nothing else; lv2apply (which hosts
-# it with no features, one sample per run) must render a file to the same bits as zadazor-render
-# through the VST3 bundle, with the default settings and with the host's bypass on.
+# it with no features, one sample per run) and ffmpeg's lv2 filter must render a file to the same
+# bits as zadazor-render through the VST3 bundle, with the default settings, with the four
+# parameters set through their control ports by name, and (lv2apply) with the host's bypass on.
 set -euo pipefail
 
 lv2_bundle="$1" uri="$2" render="$3" vst3_bundle="$4"
@@ -16,7 +17,8 @@ export LV2_PATH="$(dirname "$lv2_bundle")"
 # lilv names the class from the LV2 specifications' own bundles, which hosts load with the plug-ins.
 info="$(LV2_PATH="$LV2_PATH:/usr/lib/lv2" lv2info "$uri")"
 for expected in "Name: *Zadazor Keep 7a1e93b2" "Class: *Spectral Plugin" "Has latency: *yes" "Symbol: *audio_in_1" "Symbol: *audio_in_2" \
-    "Symbol: *audio_out_1" "Symbol: *audio_out_2" "Symbol: *latency" "Designation: .*lv2core#enabled"; do
+    "Symbol: *audio_out_1" "Symbol: *audio_out_2" "Symbol: *latency" "Designation: .*lv2core#enabled" \
+    "Symbol: *freeze" "Symbol: *shift" "Symbol: *blur" "Symbol: *gain"; do
     grep -q "$expected" <<< "$info" || { echo "lv2info does not show '$expected':"; echo "$info"; exit 1; }
 done
 
@@ -58,19 +60,46 @@ sys.stdout.buffer.write(data[at + 8:at + 8 + size])' "$1"
 sox -V1 -n -r 48000 -c 2 -e floating-point -b 32 "$work/in.wav" synth 1.5 pluck A2 pluck E3 noise gain -12
 
 status=0
+compare() {
+    local what="$1" output="$2"
+    shift 2
+    "$render" "$work/in.wav" "$work/vst3.wav" --plugin "$vst3_bundle" --quiet "$@"
+    if cmp -s <(samples "$output") <(samples "$work/vst3.wav"); then
+        echo "$what: the same samples as the VST3 bundle"
+    else
+        echo "$what: samples differ from the VST3 bundle's"
+        status=1
+    fi
+}
+
+# The control ports read in semitones and percent (Blur and Mix), zadazor-render in the
+# parameters' ranges (0 to 1).
 while IFS='|' read -r name lv2_controls render_options; do
     # shellcheck disable=SC2086
     lv2apply -i "$work/in.wav" -o "$work/lv2.wav" $lv2_controls "$uri"
     # shellcheck disable=SC2086
-    "$render" "$work/in.wav" "$work/vst3.wav" --plugin "$vst3_bundle" --quiet $render_options
-    if cmp -s <(samples "$work/lv2.wav") <(samples "$work/vst3.wav"); then
-        echo "lv2apply, $name: the same samples as the VST3 bundle"
-    else
-        echo "lv2apply, $name: samples differ from the VST3 bundle's"
-        status=1
-    fi
+    compare "lv2apply, $name" "$work/lv2.wav" $render_options
 done << 'CASES'
 default settings||
 bypassed|-c enabled 0|--set bypass=on
+every parameter set|-c freeze 1 -c shift 7 -c blur 50 -c gain 100|--set freeze=on --set shift=7 --set blur=0.5 --set gain=1
+fractional values|-c shift -3.25 -c blur 12.5 -c gain 80.5|--set shift=-3.25 --set blur=0.125 --set gain=0.805
 CASES
+
+# ffmpeg's lv2 filter takes the controls by symbol, separated by '|' (',' in the table); it runs the
+# plug-in in its own frame sizes.
+if command -v ffmpeg > /dev/null; then
+    # The URI's colons escaped for both of ffmpeg's levels of filter parsing.
+    escaped_uri="$(sed 's/:/\\\\:/g' <<< "$uri")"
+    while IFS='|' read -r name controls render_options; do
+        ffmpeg -nostdin -v error -y -i "$work/in.wav" -af "lv2=p=$escaped_uri${controls:+:c=${controls//,/|}}" -c:a pcm_f32le "$work/ffmpeg.wav"
+        # shellcheck disable=SC2086
+        compare "ffmpeg, $name" "$work/ffmpeg.wav" $render_options
+    done << 'CASES'
+default settings||
+every parameter set|freeze=1,shift=7,blur=50,gain=100|--set freeze=on --set shift=7 --set blur=0.5 --set gain=1
+CASES
+else
+    echo "ffmpeg not installed: its lv2 filter is not tried"
+fi
 exit "$status"

@@ -1,5 +1,5 @@
 -- What Ardour shows of the LV2 plug-in's controls: with "create", a new project with the plug-in
--- on a track, Mix set to 1 through the host, saved; with "reopen", the same project loaded again.
+-- on a track, Mix set to 100 % through the host, saved; with "reopen", the same project loaded again.
 -- Prints each control's kind (switch or continuous), the automation lane's interpolation and the
 -- value the host shows.
 local mode, dir, uri = arg[1], arg[2], arg[3]
@@ -30,8 +30,8 @@ for parameter in automatable:all_automatable_params ():iter () do
          desc.toggled and "switch" or "continuous",
          interpolations[control:alist ():interpolation ()] or "unknown",
          desc.lower, desc.upper, control:get_value ())) end
-  if mode == "create" and name:match (":gain$") then
-    control:set_value (1.0, PBD.GroupControlDisposition.NoGroup)
+  if mode == "create" and name == "Mix" then
+    control:set_value (100.0, PBD.GroupControlDisposition.NoGroup)
   end
 end
 if mode == "create" then

@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
 # Shows what Ardour 7.3 (headless, Dummy backend) makes of the LV2 plug-in's controls: whether the
 # Freeze lane is a switch, and whether the controls show the plug-in's values on a new instance and
-# after reopening a saved project (Mix is set to 1 through the host before saving). Run by hand:
+# after reopening a saved project (Mix is set to 100 % through the host before saving). Run by hand:
 #
 #   tools/ardour/lv2-controls.sh BUNDLE.lv2 OUT-DIR
 #
-# Expected: Freeze "switch, discrete lane"; every control shows 0, on the new instance and after
-# reopening. Ardour 7.3 keeps a patch parameter's shown value only from its own last write, does not
-# save it, and never reads the plug-in's patch:Set into it (Ardour 9.0 does); the plug-in plays the
-# defaults, and after reopening Mix 1, all the same.
+# Expected: Freeze "switch, discrete lane"; Shift -12..12, Blur and Mix 0..100; the new instance
+# shows the defaults (0, 0, 24, 35), the reopened project Mix 100. The parameters are control ports,
+# whose values Ardour shows and saves with the project.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
