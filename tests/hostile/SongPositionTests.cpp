@@ -5,6 +5,8 @@
 #include "LoadedPlugin.h"
 #include "SameOutput.h"
 
+#include "pluginterfaces/vst/ivstprocesscontext.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -235,12 +237,12 @@ TEST (SongPosition, ACountInFromBeforeTheStartPlaysTheSongAsFromItsStart)
     expectSameOutputFrom (output, reference, block + 2 * 2048);
 }
 
+constexpr long long loopStart = 2001, loopLength = 25000;
+
 // A region played over and over: every pass plays the same, once the region has played for as
 // long as a history reaches, whether the pass began with playback starting or with the loop.
 TEST (SongPosition, EveryPassOfALoopPlaysTheSame)
 {
-    constexpr long long loopStart = 2001, loopLength = 25000;
-
     for (const auto& sizes : { std::vector<int> { 333 }, randomBlockSizes (largestBlock) })
     {
         LoadedPlugin loaded;
@@ -250,6 +252,133 @@ TEST (SongPosition, EveryPassOfALoopPlaysTheSame)
         const auto third = playSong (loaded, sizes, loopStart, loopLength);
         expectSameOutputFrom (second, first, reachFromAnywhere);
         expectSameOutputFrom (third, first, reachFromAnywhere);
+    }
+}
+
+// Ardour 7.3 playing a loop through a VST3 in real time: each call's position is that of what the
+// plug-in plays, ahead of the transport by the track's output latency, while its input comes from a
+// reader ahead by the plug-in's latency as well, which wraps at the loop's end on its own. Ardour
+// maps a call's start into the loop but splits a cycle only where the transport wraps, so the
+// plug-in hears positions past the loop's end and the jump back comes up to the output latency
+// late: where the transport wraps, or at a cycle that starts past the loop's end, mapped back. Both
+// parts of a split cycle carry the cycle's continuous time, and each call carries each automated
+// parameter's value at its start and its end, the points between at their offsets.
+struct ArdourLoop
+{
+    const char* what;
+    long long firstCycleAt; // on the transport, inside the loop
+    int cycleSize;
+};
+
+constexpr long long outputLatency = 272;
+
+const std::vector<Automation> loopSong {
+    { 0, "Mix", 1.0 },
+    { 0, "Freeze", 1.0 },
+    { loopStart + 13606, "Freeze", 0.0 },
+    { loopStart + 22000, "Freeze", 1.0 },
+};
+
+double valueAt (const char* title, long long sample)
+{
+    double value = 0.0;
+
+    for (const auto& point : loopSong)
+        if (point.title == std::string (title) && point.sample <= sample)
+            value = point.normalisedValue;
+
+    return value;
+}
+
+StereoSignal playArdourLoop (LoadedPlugin& loaded, const ArdourLoop& loop, long long length)
+{
+    const auto intoLoop = [] (long long p) {
+        return p < loopStart + loopLength ? p : loopStart + (p - loopStart) % loopLength;
+    };
+
+    const auto& input = songInput();
+    const long long latency = loaded.plugin.processor->getLatencySamples();
+    StereoSignal output;
+    vst3host::StereoBlock block (loop.cycleSize);
+    vst3host::ParameterChanges changes;
+    long long transport = loop.firstCycleAt, played = 0;
+
+    for (long long cycle = 0; played < length; ++cycle)
+    {
+        for (long long done = 0; done < loop.cycleSize;)
+        {
+            const auto count = std::min (loop.cycleSize - done, loopStart + loopLength - transport);
+            const auto position = intoLoop (transport + outputLatency);
+
+            for (std::size_t ch = 0; ch < 2; ++ch)
+                for (long long i = 0; i < count; ++i)
+                    block.input (static_cast<int> (ch))[i] = input[ch][static_cast<std::size_t> (
+                        intoLoop (loop.firstCycleAt + outputLatency + latency + played + i))];
+
+            changes.clear();
+
+            for (const auto* title : { "Mix", "Freeze" })
+            {
+                Steinberg::int32 index = 0;
+                auto* queue = changes.addParameterData (loaded.plugin.parameterId (title), index);
+                queue->addPoint (0, valueAt (title, position), index);
+
+                for (const auto& point : loopSong)
+                    if (point.title == std::string (title) && point.sample > position && point.sample < position + count)
+                        queue->addPoint (static_cast<Steinberg::int32> (point.sample - position), point.normalisedValue, index);
+
+                queue->addPoint (static_cast<Steinberg::int32> (count), valueAt (title, position + count), index);
+            }
+
+            Steinberg::Vst::ProcessContext context {};
+            context.state = Steinberg::Vst::ProcessContext::kPlaying | Steinberg::Vst::ProcessContext::kCycleActive
+                            | Steinberg::Vst::ProcessContext::kContTimeValid;
+            context.sampleRate = sampleRate;
+            context.projectTimeSamples = position;
+            context.continousTimeSamples = cycle * loop.cycleSize;
+            vst3host::check (block.process (*loaded.plugin.processor, static_cast<Steinberg::int32> (count), &changes, &context),
+                             "IAudioProcessor::process");
+
+            for (std::size_t ch = 0; ch < 2; ++ch)
+                output[ch].insert (output[ch].end(), block.output (static_cast<int> (ch)), block.output (static_cast<int> (ch)) + count);
+
+            done += count;
+            played += count;
+            transport = transport + count == loopStart + loopLength ? loopStart : transport + count;
+        }
+    }
+
+    return output;
+}
+
+// When the loop's end falls at the same place in its cycle in every pass (the loop a whole number
+// of cycles), Ardour reports the wrap alike in every pass, and every pass after the first plays the
+// same, a sound held through the wrap included. (Otherwise the jump comes later in some passes than
+// in others, and nothing a VST3 hears says where the loop's end was: see tools/ardour/README.md.)
+TEST (SongPosition, EveryPassOfALoopPlaysTheSameWithArdoursPositionsAtItsWrap)
+{
+    const ArdourLoop loops[] = {
+        { "the transport wrapping on a cycle's boundary", loopStart, 1000 },
+        { "a cycle split where the transport wraps", loopStart + 100, 1000 },
+        { "a cycle starting past the loop's end, mapped back", loopStart + 800, 1000 },
+        { "cycles of 125", loopStart + 60, 125 },
+    };
+    constexpr int passes = 4;
+
+    for (const auto& loop : loops)
+    {
+        SCOPED_TRACE (loop.what);
+        LoadedPlugin loaded;
+        loaded.plugin.startProcessing (sampleRate, loop.cycleSize);
+        const auto firstPlayed = loop.firstCycleAt + outputLatency;
+        const auto output = playArdourLoop (loaded, loop, loopStart + passes * loopLength - firstPlayed);
+
+        for (int pass = 2; pass < passes; ++pass)
+        {
+            SCOPED_TRACE ("pass " + std::to_string (pass + 1) + " against pass " + std::to_string (pass));
+            const auto passStart = loopStart + pass * loopLength - firstPlayed;
+            expectSameOutput (slice (output, passStart, loopLength), slice (output, passStart - loopLength, loopLength));
+        }
     }
 }
 

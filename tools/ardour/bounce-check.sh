@@ -16,6 +16,7 @@
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$here/common.sh"
 [[ $# -eq 3 ]] || { sed -n '2,14p' "${BASH_SOURCE[0]}" | cut -c3-; exit 2; }
 bundle="$(realpath "$1")"
 render="$(realpath "$2")"
@@ -78,30 +79,15 @@ cat > "$XDG_CONFIG_HOME/ardour7/export/check-float.preset" <<XML
 </ExportPreset>
 XML
 
-# The song: a sentence over a plucked chord, the chord louder on the left, silence to the end.
 s="$out/song"
-espeak-ng -s 140 -w "$s/speech.wav" "Hold this moment, and let it ring while the words go on."
-sox -V1 "$s/speech.wav" -r $rate -c 1 -e floating-point -b 32 "$s/voice.wav" pad 0.3 0
-sox -V1 -n -r $rate -c 1 -e floating-point -b 32 "$s/chord.wav" synth 3 pluck A2 pluck E3 pluck C#4 gain -14 fade 0 0 1.5
-sox -V1 -m -v 1 "$s/voice.wav" -v 1 "$s/chord.wav" "$s/left.wav"
-sox -V1 -m -v 1 "$s/voice.wav" -v 0.5 "$s/chord.wav" "$s/right.wav"
-sox -V1 -M "$s/left.wav" "$s/right.wav" -e floating-point -b 32 "$s/song.wav" pad 0 6 trim 0 ${song_frames}s
-[[ "$(soxi -s "$s/song.wav")" == "$song_frames" ]]
+make_song "$s" $rate $song_frames 0.3
 
 # Ardour runs; some runs die on the way out (heap corruption) and some write damaged samples, so a
 # run counts if its file is whole; a damaged file is kept beside the others as *.damaged-N.wav.
 ardour() { timeout 300 nice -n 10 ardour7-lua "$@"; }
 whole() { python3 "$here/wavdiff.py" --whole "$1" "$song_frames"; }
 
-ardour "$here/create-session.lua" "$out/project" "$plugin_name" 256 > "$out/create.log" 2>&1 || true
-grep -q '^created' "$out/create.log" || { cat "$out/create.log"; echo "creating the project failed"; exit 1; }
-recorded=("$out"/project/interchange/project/audiofiles/*.wav)
-[[ ${#recorded[@]} -eq 2 ]] || { echo "expected two recorded files: ${recorded[*]}"; exit 1; }
-for f in "${recorded[@]}"; do
-  channel=1; [[ "$f" == *%R.wav ]] && channel=2
-  sox -V1 "$s/song.wav" -e floating-point -b 32 "$f" remix $channel
-done
-rm -rf "$out/project/peaks/"*
+create_project "$out" "$plugin_name" 256 $rate VST3 "$s/song.wav"
 python3 "$here/place-song.py" "$out/project/song.ardour" "$song_frames" "${changes[@]}"
 cp "$out/project/song.ardour" "$out/project/song.ardour.placed"
 

@@ -8,7 +8,11 @@ With --whole FILE FRAMES it instead checks that FILE has FRAMES frames of finite
 
 With --gaps FILE STEADY_FROM STEADY_TO FROM TO it looks at a recorded held sound: runs of digital
 silence (every channel exactly 0) between FROM and TO, and the largest sample step there against
-the largest in the steady stretch STEADY_FROM to STEADY_TO."""
+the largest in the steady stretch STEADY_FROM to STEADY_TO.
+
+With --passes FILE LENGTH it looks at a recorded loop, one pass every LENGTH frames from the file's
+start: where each pass differs from the last whole pass, and by how much at most (dBFS)."""
+import math
 import operator
 import struct
 import sys
@@ -116,7 +120,26 @@ def differing_span(a, b, channels):
     return head // channels, (len(a) - tail - 1) // channels, worst, (head + span.index(worst)) // channels
 
 
+def report_passes(path, length):
+    _, channels, frames, values = read_wav(path)
+    passes = frames // length
+    if passes < 2:
+        sys.exit(f"{path}: {frames} frames hold fewer than two passes of {length}")
+    size = length * channels
+    last = values[(passes - 1) * size:passes * size]
+    for k in range(passes - 1):
+        first, final, worst, worst_frame = differing_span(values[k * size:(k + 1) * size], last, channels)
+        if first < 0:
+            print(f"pass {k + 1}: identical to pass {passes}")
+        else:
+            print(f"pass {k + 1}: differs from pass {passes} from frame {first} to {final}, largest "
+                  f"{20 * math.log10(worst):.1f} dBFS at frame {worst_frame}")
+
+
 def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "--passes":
+        report_passes(sys.argv[2], int(sys.argv[3]))
+        return
     if len(sys.argv) == 7 and sys.argv[1] == "--gaps":
         report_gaps(sys.argv[2], *map(int, sys.argv[3:]))
         return
@@ -124,7 +147,8 @@ def main():
         check_whole(sys.argv[2], int(sys.argv[3]))
         return
     if len(sys.argv) not in (3, 4):
-        sys.exit("usage: wavdiff.py A.wav B.wav [B_SKIP] | --whole FILE FRAMES | --gaps FILE STEADY_FROM STEADY_TO FROM TO")
+        sys.exit("usage: wavdiff.py A.wav B.wav [B_SKIP] | --whole FILE FRAMES | --gaps FILE STEADY_FROM STEADY_TO FROM TO"
+                 " | --passes FILE LENGTH")
     a_path, b_path = sys.argv[1:3]
     b_skip = int(sys.argv[3]) if len(sys.argv) == 4 else 0
     rate, channels, a_frames, a = read_wav(a_path)
