@@ -1,6 +1,6 @@
 #include "RenderTool.h"
 
-#include "tools/render/AudioWriter.h"
+#include "renderer/AudioWriter.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
