@@ -13,6 +13,7 @@
 // before its state is saved, as a song plays up to where it is saved (with Freeze=1 the state then
 // holds a frame). --save writes the saved state's bytes to FILE as a host stores them.
 
+#include "HostOptions.h"
 #include "HostServices.h"
 #include "PluginInstance.h"
 #include "RawAudio.h"
@@ -48,28 +49,11 @@ using vst3host::readSamples;
 using vst3host::toUtf8;
 using vst3host::writeSamples;
 
-constexpr double describedSampleRate = 48000.0;
-constexpr int32 describedBlockSize = 512;
+using vst3host::Options;
+using vst3host::ParameterSetting;
+using vst3host::parseOptions;
+
 constexpr int numChannels = 2;
-
-struct ParameterSetting
-{
-    std::string name;
-    double value = 0.0;
-    long long sample = -1;
-
-    bool isAutomation() const { return sample >= 0; }
-};
-
-struct Options
-{
-    std::vector<std::string> positional;
-    std::vector<ParameterSetting> settings;
-    double sampleRate = describedSampleRate;
-    int32 blockSize = describedBlockSize;
-    std::string saveStateTo;
-    long long playSamples = 0;
-};
 
 std::vector<std::pair<std::string, double>> titledValues (const std::vector<ParameterSetting>& settings)
 {
@@ -216,7 +200,7 @@ void describeProcessor (Vst::IAudioProcessor& processor)
     std::printf ("processor.latency.created: %u\n", processor.getLatencySamples());
     std::printf ("processor.tail.created: 0x%X\n", processor.getTailSamples());
 
-    Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, describedBlockSize, describedSampleRate };
+    Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, vst3host::describedBlockSize, vst3host::describedSampleRate };
     check (processor.setupProcessing (setup), "IAudioProcessor::setupProcessing");
     std::printf ("processor.latency.prepared: %u\n", processor.getLatencySamples());
     std::printf ("processor.tail.prepared: 0x%X\n", processor.getTailSamples());
@@ -439,59 +423,6 @@ int state (vst3host::Vst3Module& module, FUnknown* host, const Options& options)
     }
 
     return 0;
-}
-
-//==============================================================================
-ParameterSetting parseSetting (const std::string& text)
-{
-    const auto equals = text.find ('=');
-
-    if (equals == std::string::npos || equals == 0)
-        throw std::invalid_argument ("a setting reads NAME=VALUE[@SAMPLE], not " + text);
-
-    ParameterSetting setting;
-    setting.name = text.substr (0, equals);
-    const auto at = text.find ('@', equals);
-    setting.value = std::stod (text.substr (equals + 1, at - equals - 1));
-
-    if (at != std::string::npos)
-        setting.sample = std::stoll (text.substr (at + 1));
-
-    return setting;
-}
-
-Options parseOptions (const std::vector<std::string>& arguments)
-{
-    Options options;
-
-    for (std::size_t i = 0; i < arguments.size(); ++i)
-    {
-        const auto& argument = arguments[i];
-        const auto hasValue = i + 1 < arguments.size();
-
-        if (argument == "--set" && hasValue)
-            options.settings.push_back (parseSetting (arguments[++i]));
-        else if (argument == "--rate" && hasValue)
-            options.sampleRate = std::stod (arguments[++i]);
-        else if (argument == "--save" && hasValue)
-            options.saveStateTo = arguments[++i];
-        else if (argument == "--play" && hasValue)
-            options.playSamples = std::stoll (arguments[++i]);
-        else if (argument == "--block" && hasValue)
-            options.blockSize = static_cast<int32> (std::stol (arguments[++i]));
-        else if (argument.rfind ("--", 0) == 0)
-            throw std::invalid_argument ("unknown option " + argument);
-        else
-            options.positional.push_back (argument);
-    }
-
-    if (options.positional.empty())
-        throw std::invalid_argument ("no bundle given");
-
-    if (options.blockSize <= 0 || options.sampleRate <= 0.0)
-        throw std::invalid_argument ("block size and sample rate must be positive");
-
-    return options;
 }
 
 int run (const std::vector<std::string>& arguments)
