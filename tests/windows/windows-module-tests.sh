@@ -17,8 +17,8 @@ windows_module="$windows_bundle/Contents/x86_64-win/$product.vst3"
 linux_bundle="$linux_build/ZadazorKeep_artefacts/Release/VST3/$product.vst3"
 wine=/usr/lib/wine/wine64
 objdump=x86_64-w64-mingw32-objdump
-linux_host="$linux_build/tests/vst3host/zadazor-vst3host"
-compare_audio="$linux_build/tests/vst3host/zadazor-compare-audio"
+linux_host="$linux_build/hosts/vst3/zadazor-vst3host"
+compare_audio="$linux_build/hosts/vst3/zadazor-compare-audio"
 out="$windows_build/module-tests"
 
 rm -rf "$out"

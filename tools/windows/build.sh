@@ -15,7 +15,7 @@ libraries="$dir/third-party"
 "$root/tools/build.sh" "$dir" --toolchain "$toolchain" \
     -DZADAZOR_MINGW_PREFIX="$libraries/prefix" -DZADAZOR_BUILD_TESTS=OFF -DZADAZOR_BUILD_BENCH=OFF -DZADAZOR_BUILD_TOOLS=OFF
 mkdir -p "$dir/vst3host"
-cmake -S "$root/tests/vst3host" -B "$dir/vst3host" -G Ninja --toolchain "$toolchain" \
+cmake -S "$root/hosts/vst3" -B "$dir/vst3host" -G Ninja --toolchain "$toolchain" \
     -DCMAKE_BUILD_TYPE=Release > "$dir/vst3host/configure.log" 2>&1 \
     || { cat "$dir/vst3host/configure.log"; exit 1; }
 cmake --build "$dir/vst3host" --parallel "$(nproc)"
