@@ -1,4 +1,4 @@
-#include "plugin/ZadazorKeep.h"
+#include "plugin/Parameters.h"
 
 #include "plugin/ParameterIds.h"
 
@@ -56,7 +56,7 @@ std::unique_ptr<juce::RangedAudioParameter> parameterOf (const zadazor::Paramete
 }
 } // namespace
 
-juce::AudioProcessorValueTreeState::ParameterLayout ZadazorKeep::createParameterLayout()
+juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
@@ -64,19 +64,4 @@ juce::AudioProcessorValueTreeState::ParameterLayout ZadazorKeep::createParameter
         layout.add (parameterOf (definition));
 
     return layout;
-}
-
-ZadazorKeep::Units ZadazorKeep::getLV2ControlPortUnits (int parameterIndex) const
-{
-    if (parameterIndex < 0 || static_cast<size_t> (parameterIndex) >= zadazor::parameterTable.size())
-        return {};
-
-    switch (zadazor::parameterTable[static_cast<size_t> (parameterIndex)].text)
-    {
-        case zadazor::ParameterText::percent:   return { 100.0f, "pc" };
-        case zadazor::ParameterText::semitones: return { 1.0f, "semitone12TET" };
-        case zadazor::ParameterText::onOff:     break;
-    }
-
-    return {};
 }

@@ -1,6 +1,8 @@
 #include "plugin/ZadazorKeep.h"
 
 #include "plugin/HeldSoundElement.h"
+#include "plugin/Parameters.h"
+#include "plugin/ParameterTable.h"
 #include "plugin/SavedState.h"
 
 #include <functional>
@@ -245,4 +247,19 @@ bool ZadazorKeep::isBusesLayoutSupported (const BusesLayout& layouts) const
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new ZadazorKeep();
+}
+
+ZadazorKeep::Units ZadazorKeep::getLV2ControlPortUnits (int parameterIndex) const
+{
+    if (parameterIndex < 0 || static_cast<size_t> (parameterIndex) >= zadazor::parameterTable.size())
+        return {};
+
+    switch (zadazor::parameterTable[static_cast<size_t> (parameterIndex)].text)
+    {
+        case zadazor::ParameterText::percent:   return { 100.0f, "pc" };
+        case zadazor::ParameterText::semitones: return { 1.0f, "semitone12TET" };
+        case zadazor::ParameterText::onOff:     break;
+    }
+
+    return {};
 }

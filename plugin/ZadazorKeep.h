@@ -85,8 +85,6 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
-
     static constexpr const char* pluginName = "Zadazor Keep 7a1e93b2";
 
     /** The one program's name: hosts and validators list programs by name, and an empty one
