@@ -23,7 +23,7 @@ sox -V1 "$work/speech.wav" -r 44100 "$work/voice.wav" pad 0.3 0.2
 sox -V1 -n -r 44100 -c 1 "$work/chord.wav" synth 3 pluck A2 pluck E3 pluck C#4 gain -14 fade 0 0 1.5
 sox -V1 -m "$work/voice.wav" "$work/chord.wav" "$out/input.wav"
 
-build/tools/zadazor-render "$out/input.wav" "$out/frozen.wav" --quiet \
+build/renderer/zadazor-render "$out/input.wav" "$out/frozen.wav" --quiet \
     --set shift=7 --set mix=0.6 --at 1.2:freeze=on --tail 2 --compensate-latency \
     --editor-png "$out/editor.png"
 sox -V1 "$out/frozen.wav" -n remix 1 spectrogram -x 900 -y 257 -t "Zadazor Keep 7a1e93b2" \
