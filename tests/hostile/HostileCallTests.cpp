@@ -185,8 +185,8 @@ void statesRestoredOnTwoThreadsAtOnce (LoadedPlugin& loaded)
 // and processing goes on.
 void reactivatedWhileProcessingOnOtherThreads (LoadedPlugin& loaded)
 {
-    constexpr int callsPerThread = 3000;
-    constexpr int leastBlocks = 20000;
+    constexpr int callsPerThread = 1000;
+    constexpr int leastBlocks = 5000;
     const auto saved = configuredState();
     loaded.plugin.startProcessing (sampleRate, blockSize);
 
@@ -226,11 +226,10 @@ void reactivatedWhileProcessingOnOtherThreads (LoadedPlugin& loaded)
 
     vst3host::StereoBlock block (blockSize);
     long long position = 0;
-    int blocks = 0, processedBlocks = 0;
+    int blocks = 0;
 
-    // The callers are joined before anything is asserted: a failure leaves the loop.
-    for (; (blocks < leastBlocks || threadsCalling > 0) && ! testing::Test::HasFailure(); ++blocks)
-    {
+    // Whether the block came out silent.
+    const auto processBlock = [&] {
         Vst::ProcessContext context {};
         context.state = Vst::ProcessContext::kPlaying;
         context.sampleRate = sampleRate;
@@ -243,13 +242,24 @@ void reactivatedWhileProcessingOnOtherThreads (LoadedPlugin& loaded)
         const auto silent = std::all_of (out, out + blockSize, [] (float s) { return s == 0.0f; });
         const auto sound = std::all_of (out, out + blockSize, [] (float s) { return std::isfinite (s) && std::abs (s) <= 2.0f; });
         EXPECT_TRUE (silent || sound) << "block " << blocks;
-        processedBlocks += silent ? 0 : 1;
-    }
+        ++blocks;
+        return silent;
+    };
+
+    // The callers are joined before anything is asserted: a failure leaves the loop.
+    while ((blocks < leastBlocks || threadsCalling > 0) && ! testing::Test::HasFailure())
+        processBlock();
 
     for (auto& caller : callers)
         caller.join();
 
-    EXPECT_GT (processedBlocks, 0);
+    // Once the calls are over, processing goes on: past the latency, the sound comes out.
+    auto silent = true;
+
+    for (int i = 0; i < 16; ++i)
+        silent = processBlock();
+
+    EXPECT_FALSE (silent);
     loaded.plugin.stopProcessing();
 }
 

@@ -205,10 +205,11 @@ void readsAs (const std::vector<Lv2Instance::PositionField>& sent, const std::ve
             return fields;
         };
 
-        auto& position = a.sendPosition (moved (sent));
+        auto* position = a.sendPosition (moved (sent));
+        ASSERT_NE (position, nullptr);
 
         if (damage)
-            damage (position);
+            damage (*position);
 
         b.sendPosition (moved (meant));
         StereoBuffers x (blockSize, 0.5f), y (blockSize, 0.5f);
@@ -303,9 +304,9 @@ void objectPropertiesThatClaimMoreThanTheirObject()
 
         Lv2Instance lv2 (sampleRate, blockSize);
         lv2.activate();
-        lastProperty (lv2.set ("gain", 0.25f), sizeof (float)).value.size = claimed;
+        lastProperty (*lv2.set ("gain", 0.25f), sizeof (float)).value.size = claimed;
         lv2.set ("blur", 0.5f);
-        lastProperty (lv2.set ("gain", 0.75f), sizeof (float)).value.size = claimed;
+        lastProperty (*lv2.set ("gain", 0.75f), sizeof (float)).value.size = claimed;
         lv2.set ("gain", 0.5f);
         EXPECT_EQ (gainTold (lv2), 0.5f);
     }

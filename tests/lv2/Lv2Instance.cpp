@@ -252,7 +252,7 @@ std::uint32_t Lv2Instance::portIndex (const char* symbol) const
     return lilv_port_get_index (plugin, port);
 }
 
-LV2_Atom_Object& Lv2Instance::set (const std::string& parameterId, float value)
+LV2_Atom_Object* Lv2Instance::set (const std::string& parameterId, float value)
 {
     LV2_Atom_Forge_Frame object;
     lv2_atom_forge_frame_time (&forge, 0);
@@ -262,7 +262,7 @@ LV2_Atom_Object& Lv2Instance::set (const std::string& parameterId, float value)
     lv2_atom_forge_key (&forge, urid (LV2_PATCH__value));
     lv2_atom_forge_float (&forge, value);
     lv2_atom_forge_pop (&forge, &object);
-    return *reinterpret_cast<LV2_Atom_Object*> (lv2_atom_forge_deref (&forge, written));
+    return written != 0 ? reinterpret_cast<LV2_Atom_Object*> (lv2_atom_forge_deref (&forge, written)) : nullptr;
 }
 
 void Lv2Instance::askForValues()
@@ -319,7 +319,7 @@ void Lv2Instance::sendPosition (long long frame, bool rolling)
     lv2_atom_forge_pop (&forge, &object);
 }
 
-LV2_Atom_Object& Lv2Instance::sendPosition (const std::vector<PositionField>& fields)
+LV2_Atom_Object* Lv2Instance::sendPosition (const std::vector<PositionField>& fields)
 {
     LV2_Atom_Forge_Frame object;
     lv2_atom_forge_frame_time (&forge, 0);
@@ -341,7 +341,7 @@ LV2_Atom_Object& Lv2Instance::sendPosition (const std::vector<PositionField>& fi
     }
 
     lv2_atom_forge_pop (&forge, &object);
-    return *reinterpret_cast<LV2_Atom_Object*> (lv2_atom_forge_deref (&forge, written));
+    return written != 0 ? reinterpret_cast<LV2_Atom_Object*> (lv2_atom_forge_deref (&forge, written)) : nullptr;
 }
 
 void Lv2Instance::setEnabled (bool shouldBeEnabled)

@@ -62,8 +62,8 @@ public:
     void runUnconnected (int numSamples);
 
     // Sent with the next run(), in the parameter's own units, by the ID a saved state uses; the
-    // patch:Set as written, for a test to damage.
-    LV2_Atom_Object& set (const std::string& parameterId, float value);
+    // patch:Set as written, for a test to damage (null when the sequence is full).
+    LV2_Atom_Object* set (const std::string& parameterId, float value);
 
     // Sent with the next run(): where the host's transport stands, as a time:Position with its
     // frame and speed, which hosts send when playback starts, stops or moves.
@@ -89,8 +89,8 @@ public:
     };
 
     // Sent with the next run(): a time:Position of these fields, in this order, returned as
-    // written for a test to damage.
-    LV2_Atom_Object& sendPosition (const std::vector<PositionField>& fields);
+    // written for a test to damage (null when the sequence is full).
+    LV2_Atom_Object* sendPosition (const std::vector<PositionField>& fields);
 
     // The host's bypass: the lv2:enabled control port.
     void setEnabled (bool enabled);
