@@ -5,12 +5,14 @@
 #include "HostStream.h"
 #include "LoadedPlugin.h"
 
+#include "pluginterfaces/vst/ivstprocesscontext.h"
 #include "pluginterfaces/vst/ivstunits.h"
 #include "public.sdk/source/common/memorystream.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -175,6 +177,144 @@ void statesRestoredOnTwoThreadsAtOnce (LoadedPlugin& loaded)
 
     const auto state = loaded.plugin.state();
     EXPECT_TRUE (state == first || state == second);
+}
+
+// Beyond the contract, and seen: a host re-activates, sets up, stops and starts processing, saves
+// and restores on threads of its own while another thread is inside process(), with and without a
+// song position. Every block comes back processed, each either silence or the processed sound,
+// and processing goes on.
+void reactivatedWhileProcessingOnOtherThreads (LoadedPlugin& loaded)
+{
+    constexpr int callsPerThread = 1000;
+    constexpr int leastBlocks = 5000;
+    const auto saved = configuredState();
+    loaded.plugin.startProcessing (sampleRate, blockSize);
+
+    std::atomic<int> threadsCalling { 3 };
+    const auto calling = [&threadsCalling] (auto&& call) {
+        return std::thread ([&threadsCalling, call] {
+            for (int i = 0; i < callsPerThread; ++i)
+                call (i);
+
+            --threadsCalling;
+        });
+    };
+
+    auto& component = *loaded.plugin.component;
+    auto& processor = *loaded.plugin.processor;
+    std::thread callers[] = {
+        calling ([&] (int i) {
+        component.setActive (false);
+        Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, i % 2 == 0 ? blockSize : 2 * blockSize, i % 3 == 0 ? 44100.0 : sampleRate };
+        processor.setupProcessing (setup);
+        component.setActive (true);
+    }),
+        calling ([&] (int i) { processor.setProcessing (i % 2 == 0); }),
+        calling ([&] (int i) {
+        if (i % 2 == 0)
+        {
+            MemoryStream stream (const_cast<char*> (saved.data()), static_cast<TSize> (saved.size()));
+            component.setState (&stream);
+        }
+        else
+        {
+            IPtr<MemoryStream> stream (new MemoryStream, false);
+            component.getState (stream);
+        }
+    }),
+    };
+
+    vst3host::StereoBlock block (blockSize);
+    long long position = 0;
+    int blocks = 0;
+
+    // Whether the block came out silent.
+    const auto processBlock = [&] {
+        Vst::ProcessContext context {};
+        context.state = Vst::ProcessContext::kPlaying;
+        context.sampleRate = sampleRate;
+        context.projectTimeSamples = position;
+        fillTestSignal (block, blockSize, position);
+
+        EXPECT_EQ (block.process (processor, blockSize, nullptr, blocks % 3 == 0 ? nullptr : &context), kResultOk) << "block " << blocks;
+
+        const auto* out = block.output (0);
+        const auto silent = std::all_of (out, out + blockSize, [] (float s) { return s == 0.0f; });
+        const auto sound = std::all_of (out, out + blockSize, [] (float s) { return std::isfinite (s) && std::abs (s) <= 2.0f; });
+        EXPECT_TRUE (silent || sound) << "block " << blocks;
+        ++blocks;
+        return silent;
+    };
+
+    // The callers are joined before anything is asserted: a failure leaves the loop.
+    while ((blocks < leastBlocks || threadsCalling > 0) && ! testing::Test::HasFailure())
+        processBlock();
+
+    for (auto& caller : callers)
+        caller.join();
+
+    // Once the calls are over, processing goes on: past the latency, the sound comes out.
+    auto silent = true;
+
+    for (int i = 0; i < 16; ++i)
+        silent = processBlock();
+
+    EXPECT_FALSE (silent);
+    loaded.plugin.stopProcessing();
+}
+
+// Song positions at the ends of their type, playing and stopped, in blocks with automation
+// points inside them (so that each is processed in runs, each run reporting its own position):
+// every block is processed, to finite samples, and no position arithmetic overflows on the way
+// (UBSan reports it).
+void songPositionsAtTheEndsOfTheirType (LoadedPlugin& loaded)
+{
+    constexpr auto last = std::numeric_limits<int64>::max();
+    const struct
+    {
+        const char* what;
+        int64 start;
+        bool playing;
+    } songs[] = {
+        { "playing up to the last position and on", last - 2 * blockSize - 100, true },
+        { "playing at the last position", last, true },
+        { "stopped at the last position", last, false },
+        { "playing from the first position", std::numeric_limits<int64>::min(), true },
+    };
+
+    loaded.plugin.startProcessing (sampleRate, blockSize);
+
+    for (const auto& song : songs)
+    {
+        SCOPED_TRACE (song.what);
+        vst3host::StereoBlock block (blockSize);
+        long long signal = 0;
+        auto position = song.start;
+
+        for (int b = 0; b < 6; ++b)
+        {
+            vst3host::ParameterChanges changes;
+            int32 index = 0;
+            changes.addParameterData (loaded.plugin.parameterId ("Mix"), index)->addPoint (100, b % 2 == 0 ? 0.7 : 0.9, index);
+            changes.addParameterData (loaded.plugin.parameterId ("Freeze"), index)->addPoint (300, b >= 3 ? 1.0 : 0.0, index);
+
+            Vst::ProcessContext context {};
+            context.state = song.playing ? Vst::ProcessContext::kPlaying : 0;
+            context.sampleRate = sampleRate;
+            context.projectTimeSamples = position;
+            context.continousTimeSamples = position;
+            fillTestSignal (block, blockSize, signal);
+
+            EXPECT_EQ (block.process (*loaded.plugin.processor, blockSize, &changes, &context), kResultOk);
+            const auto* out = block.output (0);
+            EXPECT_TRUE (std::all_of (out, out + blockSize, [] (float s) { return std::isfinite (s); })) << "block " << b;
+
+            if (song.playing)
+                position = position > last - blockSize ? last : position + blockSize;
+        }
+    }
+
+    loaded.plugin.stopProcessing();
 }
 
 // Stereo buffers holding what a host's buffers held before, and one block's ProcessData over
@@ -574,12 +714,15 @@ INSTANTIATE_TEST_SUITE_P (
                      HostileCall { "Row16MoreParameterQueuesClaimedThanThereAre", moreParameterQueuesClaimedThanThereAre },
                      HostileCall { "Row17EditorOnAServerWithoutWindowManagerAtoms", editorOnAServerWithoutWindowManagerAtoms },
                      HostileCall { "Row18SampleRatesNoAudioRunsAt", sampleRatesNoAudioRunsAt },
-                     HostileCall { "Row19IndicesAndSpeakersAtTheEndsOfTheirTypes", indicesAndSpeakersAtTheEndsOfTheirTypes }),
+                     HostileCall { "Row19IndicesAndSpeakersAtTheEndsOfTheirTypes", indicesAndSpeakersAtTheEndsOfTheirTypes },
+                     HostileCall { "Row20ReactivatedWhileProcessingOnOtherThreads", reactivatedWhileProcessingOnOtherThreads },
+                     HostileCall { "Row21SongPositionsAtTheEndsOfTheirType", songPositionsAtTheEndsOfTheirType }),
     [] (const auto& testInfo) { return std::string (testInfo.param.what); });
 
 // Random sequences of calls over the whole surface, in and out of the contract: lifecycle in any
 // order, set-ups and blocks of any shape, parameter queues with any ids, offsets and values,
-// controller calls with any index and text, states read whole, in pieces, cut short or failing.
+// controller calls with any index and text, states read whole, in pieces, cut short or failing,
+// song positions moving on, jumping, and at the ends of their type.
 // Every call must come back, a processed block must hold finite samples, and the controller's
 // values must stay normalised. The seed is fixed; ZADAZOR_CALL_SEQUENCE_SECONDS lengthens the run
 // (ZADAZOR_CALL_SEQUENCE_SEED changes the seed).
@@ -721,6 +864,11 @@ private:
         }
 
         block.data.inputParameterChanges = &changes;
+        Vst::ProcessContext context = songPosition (block.data.numSamples);
+
+        if (pick (4) != 0)
+            block.data.processContext = &context;
+
         const auto result = loaded.plugin.processor->process (block.data);
 
         if (result == kResultOk && block.data.symbolicSampleSize == Vst::kSample32 && block.data.numOutputs == 1)
@@ -729,8 +877,34 @@ private:
         }
     }
 
+    // Where the host's song stands: mostly moving on from the block before, now and then at an
+    // edge of its type or anywhere, playing or stopped, its musical time and tempo of any value.
+    Vst::ProcessContext songPosition (int32 numSamples)
+    {
+        constexpr int64 edges[] = { 0, -1, std::numeric_limits<int64>::max(), std::numeric_limits<int64>::max() - 1000,
+                                    std::numeric_limits<int64>::min(), std::numeric_limits<int64>::min() + 1 };
+        constexpr double oddTimes[] = { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), -1.0e300, 0.0, 120.0 };
+
+        if (pick (8) == 0)
+            songSample = pick (2) == 0 ? edges[pick (6)] : static_cast<int64> (random());
+
+        Vst::ProcessContext context {};
+        context.state = (pick (6) == 0 ? 0 : Vst::ProcessContext::kPlaying)
+                        | (pick (2) == 0 ? Vst::ProcessContext::kProjectTimeMusicValid | Vst::ProcessContext::kTempoValid : 0);
+        context.sampleRate = pick (10) == 0 ? oddTimes[pick (5)] : 48000.0;
+        context.projectTimeSamples = songSample;
+        context.continousTimeSamples = songSample;
+        context.projectTimeMusic = oddTimes[pick (5)];
+        context.tempo = oddTimes[pick (5)];
+
+        const auto moved = std::max (0, numSamples);
+        songSample = songSample > std::numeric_limits<int64>::max() - moved ? std::numeric_limits<int64>::max() : songSample + moved;
+        return context;
+    }
+
     LoadedPlugin& loaded;
     std::mt19937_64 random;
+    int64 songSample = 0;
     std::vector<Vst::ParamID> ids;
     std::vector<char> saved;
     const std::vector<char> configuredStates[2] { configuredState(), LoadedPlugin().plugin.state() };

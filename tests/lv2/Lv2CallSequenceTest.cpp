@@ -1,13 +1,17 @@
 // Random sequences of calls over the LV2 surface, in and out of the contract: instances made at
 // any rate and block bound, with control ports connected or not; activation in any order; runs of
 // any length on audio ports connected or left unconnected; control port values of any number,
-// patch:Set messages of any number for any property, and patch:Get; states saved and restored
-// whole, through lilv and through the state interface, cut short and damaged. Every call must come back, an output must hold finite
+// patch:Set messages of any number for any property, and patch:Get; song positions moving on,
+// jumping, at the ends of their type, with keys left out and fields that are no number; states
+// saved and restored whole, through lilv and through the state interface, cut short and damaged.
+// Every call must come back, an output must hold finite
 // samples, the values the plug-in sends must be finite and inside their ranges, and a state string
 // it saved must restore. The seed is fixed; ZADAZOR_LV2_CALL_SEQUENCE_SECONDS lengthens the run
 // (ZADAZOR_LV2_CALL_SEQUENCE_SEED changes the seed).
 #include "CallSequences.h"
 #include "Lv2Instance.h"
+
+#include <lv2/time/time.h>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +58,7 @@ public:
             case 3:  lv2->askForValues(); return 0;
             case 4:  lv2->setEnabled (pick (2) == 0); return 0;
             case 5:  restore(); return 2;
+            case 6:  sendPosition(); return 0;
             default: run(); return 1;
         }
     }
@@ -99,6 +104,36 @@ private:
             else
                 lv2->set (ranges[pick (4)].id, pick (2) == 0 ? anyValue() : 100.0f * anyValue());
         }
+    }
+
+    // Where the host's transport stands: a frame moving on, jumping or at an edge of its type, or
+    // a position with any of its keys left out and fields that are no number of their kind.
+    void sendPosition()
+    {
+        constexpr long long edges[] { 0, -1, std::numeric_limits<long long>::max(), std::numeric_limits<long long>::max() - 1000,
+                                      std::numeric_limits<long long>::min() };
+
+        if (pick (2) == 0)
+        {
+            const auto step = pick (longestRun);
+            const auto last = std::numeric_limits<long long>::max();
+            frame = pick (4) == 0 ? edges[pick (5)] : frame > last - step ? last
+                                                                          : frame + step;
+            lv2->sendPosition (frame, pick (4) != 0);
+            return;
+        }
+
+        constexpr double odd[] { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                                 -std::numeric_limits<double>::infinity(), 1.0e300, -1.0e300, 0.0, 1.0, 4.0, 120.0, 48000.0 };
+        constexpr const char* keys[] { LV2_TIME__frame, LV2_TIME__speed, LV2_TIME__bar, LV2_TIME__beat,
+                                       LV2_TIME__beatUnit, LV2_TIME__beatsPerBar, LV2_TIME__beatsPerMinute };
+        std::vector<Lv2Instance::PositionField> fields;
+
+        for (const auto* key : keys)
+            if (pick (2) == 0)
+                fields.push_back ({ key, LV2_ATOM__Double, odd[pick (10)] });
+
+        lv2->sendPosition (fields);
     }
 
     int anyLength()
@@ -187,6 +222,7 @@ private:
     std::mt19937_64 random;
     std::unique_ptr<Lv2Instance> lv2;
     int bound = 0;
+    long long frame = 0;
     bool controlsConnected = true;
     std::string saved;
     std::vector<float> left, right, outLeft, outRight;

@@ -328,16 +328,47 @@ float Lv2Instance::portValue (const std::string& parameterId) const
     return parameterPorts.at (parameterId);
 }
 
-void Lv2Instance::sendPatchSet (const std::string& parameterId, float value)
+LV2_Atom_Object* Lv2Instance::sendPatchSet (const std::string& parameterId, float value)
 {
     LV2_Atom_Forge_Frame object;
     lv2_atom_forge_frame_time (&forge, 0);
-    lv2_atom_forge_object (&forge, &object, 0, urid (LV2_PATCH__Set));
+    const auto written = lv2_atom_forge_object (&forge, &object, 0, urid (LV2_PATCH__Set));
     lv2_atom_forge_key (&forge, urid (LV2_PATCH__property));
     lv2_atom_forge_urid (&forge, urid (std::string (pluginUri) + ":" + parameterId));
     lv2_atom_forge_key (&forge, urid (LV2_PATCH__value));
     lv2_atom_forge_float (&forge, value);
     lv2_atom_forge_pop (&forge, &object);
+    return written != 0 ? reinterpret_cast<LV2_Atom_Object*> (lv2_atom_forge_deref (&forge, written)) : nullptr;
+}
+
+LV2_URID Lv2Instance::map (const std::string& uri)
+{
+    return urid (uri);
+}
+
+LV2_Atom_Object* Lv2Instance::sendPosition (const std::vector<PositionField>& fields)
+{
+    LV2_Atom_Forge_Frame object;
+    lv2_atom_forge_frame_time (&forge, 0);
+    const auto written = lv2_atom_forge_object (&forge, &object, 0, urid (LV2_TIME__Position));
+
+    for (const auto& field : fields)
+    {
+        lv2_atom_forge_key (&forge, urid (field.key));
+        const std::string type = field.type;
+
+        if (type == LV2_ATOM__Long)
+            lv2_atom_forge_long (&forge, static_cast<int64_t> (field.value));
+        else if (type == LV2_ATOM__Int)
+            lv2_atom_forge_int (&forge, static_cast<int32_t> (field.value));
+        else if (type == LV2_ATOM__Float)
+            lv2_atom_forge_float (&forge, static_cast<float> (field.value));
+        else
+            lv2_atom_forge_double (&forge, field.value);
+    }
+
+    lv2_atom_forge_pop (&forge, &object);
+    return written != 0 ? reinterpret_cast<LV2_Atom_Object*> (lv2_atom_forge_deref (&forge, written)) : nullptr;
 }
 
 void Lv2Instance::askForValues()
@@ -407,6 +438,11 @@ void Lv2Instance::run (const float* left, const float* right, float* outLeft, fl
     lilv_instance_connect_port (instance, audioPorts[3], outRight);
 
     lv2_atom_forge_pop (&forge, &sequenceFrame);
+
+    if (claimedSequenceSize != 0)
+        reinterpret_cast<LV2_Atom*> (controlIn.data())->size = claimedSequenceSize;
+
+    claimedSequenceSize = 0;
     auto* out = reinterpret_cast<LV2_Atom*> (controlOut.data());
     out->size = static_cast<uint32_t> (controlOut.size() - sizeof (LV2_Atom));
     out->type = chunkType;

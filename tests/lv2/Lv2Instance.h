@@ -79,11 +79,35 @@ public:
     float portValue (const std::string& parameterId) const;
 
     // Sent with the next run(): a patch:Set message for the parameter of this ID, in its range.
-    void sendPatchSet (const std::string& parameterId, float value);
+    // (Returned as written, for a test to damage; null when the sequence is full.)
+    LV2_Atom_Object* sendPatchSet (const std::string& parameterId, float value);
 
     // Sent with the next run(): where the host's transport stands, as a time:Position with its
     // frame and speed, which hosts send when playback starts, stops or moves.
     void sendPosition (long long frame, bool rolling);
+
+    // The URID the host maps a URI to.
+    static LV2_URID map (const std::string& uri);
+
+    // The forge writing the events the next run() sends, for a test to write any event into,
+    // as a careless host writes them.
+    LV2_Atom_Forge& events() { return forge; }
+
+    // The next run()'s sequence claims this size, whatever it holds.
+    void claimSequenceSize (std::uint32_t bytes) { claimedSequenceSize = bytes; }
+
+    // A time:Position field as a host may send it: its key's URI, and its value as an atom of the
+    // numeric type named by its URI (as a Long or an Int, a whole number that type holds).
+    struct PositionField
+    {
+        const char* key;
+        const char* type;
+        double value;
+    };
+
+    // Sent with the next run(): a time:Position of these fields, in this order, returned as
+    // written for a test to damage (null when the sequence is full).
+    LV2_Atom_Object* sendPosition (const std::vector<PositionField>& fields);
 
     // The host's bypass: the lv2:enabled control port.
     void setEnabled (bool enabled);
@@ -135,6 +159,7 @@ private:
     alignas (8) std::array<char, 8192> controlIn {};
     alignas (8) std::array<char, 8192> controlOut {};
     LV2_Atom_Forge_Frame sequenceFrame;
+    std::uint32_t claimedSequenceSize = 0;
     bool active = false;
     float enabled = 1.0f, freeWheeling = 0.0f, latency = -1.0f;
 };
