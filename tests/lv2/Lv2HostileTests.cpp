@@ -1,8 +1,8 @@
 // Calls that careless hosts and damaged projects make through the LV2 bundle, one case for each:
 // none takes the host down, and none is answered as done when nothing was done.
-#include "LoadedPlugin.h"
 #include "Lv2Instance.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <lv2/midi/midi.h>
 #include <lv2/patch/patch.h>
 #include <lv2/time/time.h>
