@@ -304,10 +304,10 @@ void objectPropertiesThatClaimMoreThanTheirObject()
 
         Lv2Instance lv2 (sampleRate, blockSize);
         lv2.activate();
-        lastProperty (*lv2.sendPatchSet ("gain", 0.25f), sizeof (float)).value.size = claimed;
-        lv2.sendPatchSet ("blur", 0.5f);
-        lastProperty (*lv2.sendPatchSet ("gain", 0.75f), sizeof (float)).value.size = claimed;
-        lv2.sendPatchSet ("gain", 0.5f);
+        lastProperty (*lv2.set ("gain", 0.25f), sizeof (float)).value.size = claimed;
+        lv2.set ("blur", 0.5f);
+        lastProperty (*lv2.set ("gain", 0.75f), sizeof (float)).value.size = claimed;
+        lv2.set ("gain", 0.5f);
         EXPECT_EQ (gainTold (lv2), 0.5f);
     }
 }
@@ -322,7 +322,7 @@ void sequencesThatClaimMoreThanTheirBuffer()
         SCOPED_TRACE (claimed);
         Lv2Instance lv2 (sampleRate, blockSize);
         lv2.activate();
-        lv2.sendPatchSet ("gain", 0.5f);
+        lv2.set ("gain", 0.5f);
         lv2.askForValues();
         lv2.claimSequenceSize (claimed);
         StereoBuffers buffers (blockSize, 0.5f);
@@ -337,7 +337,7 @@ void sequencesThatClaimMoreThanTheirBuffer()
         SCOPED_TRACE (claimed);
         Lv2Instance lv2 (sampleRate, blockSize);
         lv2.activate();
-        lv2.sendPatchSet ("gain", 0.5f);
+        lv2.set ("gain", 0.5f);
         lv2.askForValues();
         auto& forge = lv2.events();
         lv2_atom_forge_frame_time (&forge, 0);

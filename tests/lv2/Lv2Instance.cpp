@@ -252,12 +252,7 @@ std::uint32_t Lv2Instance::portIndex (const char* symbol) const
     return lilv_port_get_index (plugin, port);
 }
 
-void Lv2Instance::set (const std::string& parameterId, float value)
-{
-    sendPatchSet (parameterId, value);
-}
-
-LV2_Atom_Object* Lv2Instance::sendPatchSet (const std::string& parameterId, float value)
+LV2_Atom_Object* Lv2Instance::set (const std::string& parameterId, float value)
 {
     LV2_Atom_Forge_Frame object;
     lv2_atom_forge_frame_time (&forge, 0);

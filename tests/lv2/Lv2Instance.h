@@ -61,12 +61,9 @@ public:
     // run() on audio ports that were never connected, as a careless host calls it.
     void runUnconnected (int numSamples);
 
-    // Sent with the next run(), in the parameter's own units, by the ID a saved state uses.
-    void set (const std::string& parameterId, float value);
-
-    // Sent with the next run(): a patch:Set message for the parameter of this ID, returned as
-    // written for a test to damage (null when the sequence is full).
-    LV2_Atom_Object* sendPatchSet (const std::string& parameterId, float value);
+    // Sent with the next run(), in the parameter's own units, by the ID a saved state uses; the
+    // patch:Set as written, for a test to damage (null when the sequence is full).
+    LV2_Atom_Object* set (const std::string& parameterId, float value);
 
     // Sent with the next run(): where the host's transport stands, as a time:Position with its
     // frame and speed, which hosts send when playback starts, stops or moves.
