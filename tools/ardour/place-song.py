@@ -14,12 +14,12 @@ import sys
 
 SUPERCLOCK_PER_SECOND = 282_240_000
 ON = ("on", "1", "true")
-PARAMETERS = {  # VST3 parameter index, plain value to normalised; LV2 property, plain value
-    "freeze": (0, lambda v: 1.0 if v in ON else 0.0, "freeze", lambda v: 1.0 if v in ON else 0.0),
-    "shift": (1, lambda v: (float(v) + 12.0) / 24.0, "shift", float),
-    "blur": (2, float, "blur", float),
-    "mix": (3, float, "gain", float),
-    "gain": (3, float, "gain", float),
+PARAMETERS = {  # VST3 parameter index, plain value to normalised; LV2 control port index, plain value to the port's units
+    "freeze": (0, lambda v: 1.0 if v in ON else 0.0, 9, lambda v: 1.0 if v in ON else 0.0),
+    "shift": (1, lambda v: (float(v) + 12.0) / 24.0, 10, float),
+    "blur": (2, float, 11, lambda v: float(v) * 100.0),
+    "mix": (3, float, 12, lambda v: float(v) * 100.0),
+    "gain": (3, float, 12, lambda v: float(v) * 100.0),
     "bypass": (4, lambda v: 1.0 if v in ON else 0.0, None, None),
 }
 
@@ -37,7 +37,7 @@ def automation_events(changes, superclock_per_sample, lv2_uri):
         elif prop is None:
             sys.exit(f"the LV2 plug-in has no automatable {name}")
         else:
-            lists.setdefault(f"property-{lv2_uri}:{prop}", []).append((int(sample), plain(value)))
+            lists.setdefault(f"parameter-{prop}", []).append((int(sample), plain(value)))
     events = {}
     for automation_id, steps in lists.items():
         steps.sort()
