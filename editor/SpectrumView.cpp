@@ -67,8 +67,8 @@ void drawSpectrumTrace (juce::Graphics& g, juce::Rectangle<float> area, const fl
     g.setColour (colour);
     g.strokePath (trace, juce::PathStrokeType (filled ? 2.0f : 1.5f));
 }
-} // namespace
 
+// The engine's status as the panel names it.
 const char* statusText (EngineStatus status)
 {
     switch (status)
@@ -81,6 +81,7 @@ const char* statusText (EngineStatus status)
 
     return "HOLD READY";
 }
+} // namespace
 
 void paintSpectrum (juce::Graphics& g, EngineStatus status, const zadazor::DisplayLevels& levels)
 {

@@ -2,7 +2,6 @@
 // none takes the host down, and none is answered as done when nothing was done.
 #include "Lv2Instance.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
 #include <lv2/midi/midi.h>
 #include <lv2/patch/patch.h>
 #include <lv2/time/time.h>
@@ -281,26 +280,38 @@ void positionFieldsThatAreNoNumberOfTheirKind()
     }
 }
 
-// The Mix the plug-in holds (0 .. 1) after a run that takes the events already sent, as its
-// saved state says; -1 where the state holds none.
-float gainHeld (Lv2Instance& lv2, bool runFirst = true)
+// The bytes of a state string the plug-in saved: JUCE's base64, "<byte count>.<characters>", each
+// character six bits of the bytes, lowest bit first.
+std::string stateBytes (const std::string& text)
 {
-    if (runFirst)
+    static const std::string alphabet = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
+    const auto dot = text.find ('.');
+
+    if (dot == std::string::npos)
+        return {};
+
+    std::string bytes (static_cast<std::size_t> (std::stoul (text.substr (0, dot))), '\0');
+    std::size_t bit = 0;
+
+    for (auto c = text.begin() + static_cast<std::ptrdiff_t> (dot) + 1; c != text.end(); ++c, bit += 6)
     {
-        StereoBuffers buffers (blockSize);
-        lv2.run (buffers.left.data(), buffers.right.data(), buffers.outLeft.data(), buffers.outRight.data(), blockSize);
+        const auto value = alphabet.find (*c);
+
+        for (std::size_t b = 0; b < 6 && value != std::string::npos && (bit + b) / 8 < bytes.size(); ++b)
+            if ((value >> b) & 1)
+                bytes[(bit + b) / 8] = static_cast<char> (bytes[(bit + b) / 8] | (1 << ((bit + b) % 8)));
     }
 
-    juce::MemoryBlock block;
-    block.fromBase64Encoding (lv2.saveStateString());
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
+    return bytes;
+}
 
-    if (xml != nullptr)
-        for (auto* parameter : xml->getChildWithTagNameIterator ("PARAM"))
-            if (parameter->getStringAttribute ("id") == "gain")
-                return static_cast<float> (parameter->getDoubleAttribute ("value"));
-
-    return -1.0f;
+// The Mix the plug-in holds (0 .. 1), as its saved state's XML says; -1 where it says none.
+float gainHeld (Lv2Instance& lv2)
+{
+    const auto xml = stateBytes (lv2.saveStateString());
+    const std::string key = "id=\"gain\" value=\"";
+    const auto at = xml.find (key);
+    return at == std::string::npos ? -1.0f : std::stof (xml.substr (at + key.size()));
 }
 
 // A property whose value claims more than its object holds (0xfffffff0 bytes, which wraps the
@@ -321,6 +332,8 @@ void objectPropertiesThatClaimMoreThanTheirObject()
         lv2.sendPatchSet ("blur", 0.5f);
         lastProperty (*lv2.sendPatchSet ("gain", 0.75f), sizeof (float)).value.size = claimed;
         lv2.sendPatchSet ("gain", 0.5f);
+        StereoBuffers buffers (blockSize);
+        lv2.run (buffers.left.data(), buffers.right.data(), buffers.outLeft.data(), buffers.outRight.data(), blockSize);
         EXPECT_EQ (gainHeld (lv2), 0.5f);
     }
 }
@@ -339,7 +352,7 @@ void sequencesThatClaimMoreThanTheirBuffer()
         lv2.claimSequenceSize (claimed);
         StereoBuffers buffers (blockSize, 0.5f);
         lv2.run (buffers.left.data(), buffers.right.data(), buffers.outLeft.data(), buffers.outRight.data(), blockSize);
-        EXPECT_EQ (gainHeld (lv2, false), 0.5f);
+        EXPECT_EQ (gainHeld (lv2), 0.5f);
     }
 
     for (const std::uint32_t claimed : { 0xfffffff0u, 4096u })
@@ -356,7 +369,7 @@ void sequencesThatClaimMoreThanTheirBuffer()
         lv2_atom_forge_deref (&forge, midi)->size = claimed;
         StereoBuffers buffers (blockSize, 0.5f);
         lv2.run (buffers.left.data(), buffers.right.data(), buffers.outLeft.data(), buffers.outRight.data(), blockSize);
-        EXPECT_EQ (gainHeld (lv2, false), 0.5f);
+        EXPECT_EQ (gainHeld (lv2), 0.5f);
     }
 }
 
