@@ -46,6 +46,11 @@ class EmbeddedEditor
 public:
     explicit EmbeddedEditor (Lv2Instance& lv2)
     {
+        // As GTK hosts do, X errors are the host's to report, not the end of the process (Xlib's
+        // own handler exits). Under load, JUCE's asynchronous MIT-SHM attach for the editor's
+        // image is now and then refused (BadAccess): a picture lost, which these tests, reading
+        // the ports and not the screen, pass over.
+        XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
         display = XOpenDisplay (nullptr);
 
         if (display == nullptr)
